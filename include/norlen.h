@@ -1,0 +1,269 @@
+/* Norlen: the client interface.
+ *
+ * A windowed client loads Norlen, hands it a window in QZMInit, and from then on receives
+ *  - WM_QZNOTIFY (wParam = kind, lParam = ring slot, or text id for kind 10) for every
+ *    notification; QZMGetNotify copies the record's payload out of the ring;
+ *  - WM_QZREQNOTIFY (wParam = completion value, lParam = cookie) when a query's answer is in;
+ *    QZMGetInterfaceQuery hands out its IMSGData, QZMRelease gives it back.
+ *
+ * Exported functions return 1 for success and 0 for failure (int), null for failure (pointer),
+ * or the value and 0 for failure (the symbol getters). No export lets an exception escape: a
+ * call that runs out of memory returns its failure result instead.
+ *
+ * On 32-bit Windows every export is __stdcall and exported under its plain name (QZMInit). */
+#ifndef NORLEN_H_
+#define NORLEN_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#define NORLEN_CALL __stdcall
+#if defined(NORLEN_BUILDING) && defined(NORLEN_IMPORTING)
+#error "define NORLEN_BUILDING only when building Norlen itself, NORLEN_IMPORTING only in clients"
+#endif
+#if defined(NORLEN_BUILDING)
+#define NORLEN_API __declspec(dllexport)
+#else
+#define NORLEN_API __declspec(dllimport)
+#endif
+#define NORLEN_THISCALL __thiscall
+#else
+#include <windows.h> /* the window-message emulation that comes with Norlen */
+#define NORLEN_CALL
+#if defined(NORLEN_BUILDING) && defined(NORLEN_IMPORTING)
+#error "define NORLEN_BUILDING only when building Norlen itself, NORLEN_IMPORTING only in clients"
+#endif
+#define NORLEN_API __attribute__((visibility("default")))
+#define NORLEN_THISCALL
+#endif
+
+#ifdef __cplusplus
+#define NORLEN_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
+#else
+#define NORLEN_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#endif
+
+/* Window messages posted to the client window. */
+#define WM_QZNOTIFY (WM_USER + 120)    /* 1144: wParam = kind, lParam = slot or text id */
+#define WM_QZREQNOTIFY (WM_USER + 140) /* 1164: wParam = completion value, lParam = cookie */
+
+/* Notification kinds that WM_QZNOTIFY and QZMGetNotify carry. */
+#define NORLEN_KIND_TEXT_VALUES 0 /* NotifyTextValues */
+#define NORLEN_KIND_KEY_VALUE_1 1 /* NotifyKeyValue */
+#define NORLEN_KIND_KEY_VALUE_2 2 /* NotifyKeyValue */
+#define NORLEN_KIND_KEY_VALUES 3  /* NotifyKeyValues */
+#define NORLEN_KIND_KEY_VALUE_4 4 /* NotifyKeyValue */
+#define NORLEN_KIND_KEY_TEXT_5 5  /* NotifyKeyText */
+#define NORLEN_KIND_KEY_TEXT_8 8  /* NotifyKeyText */
+#define NORLEN_KIND_SHORT_TEXT 9  /* NotifyKeyShortText */
+#define NORLEN_KIND_TEXT 10       /* lParam is a text id: QZMGetTextLength, QZMTakeText */
+
+#define NORLEN_RING_CAPACITY 1024
+#define NORLEN_PAYLOAD_CAPACITY 384
+#define NORLEN_MAX_TEXTS 4096 /* texts kept for kind 10; one more frees the oldest */
+
+#pragma pack(push, 1)
+
+/* One ring slot: 392 bytes, little-endian. */
+typedef struct NotifyRecord {
+  int32_t Kind;
+  unsigned char Payload[NORLEN_PAYLOAD_CAPACITY]; /* the first Length bytes are defined */
+  uint32_t Length;                                /* never more than 284 */
+} NotifyRecord;
+
+/* Payload layouts. A text field of width W holds at most W-1 bytes and is zero-filled;
+   reserved bytes are zero. */
+typedef struct NotifyTextValues { /* kind 0, 284 bytes */
+  char Text[256];
+  char Key[17];
+  unsigned char Reserved[3];
+  int32_t Value1;
+  int32_t Value2;
+} NotifyTextValues;
+
+typedef struct NotifyKeyValue { /* kinds 1, 2, 4, 32 bytes */
+  char Id[9];
+  char Key[17];
+  unsigned char Reserved[2];
+  int32_t Value;
+} NotifyKeyValue;
+
+typedef struct NotifyKeyValues { /* kind 3, 36 bytes */
+  char Id[9];
+  char Key[17];
+  unsigned char Reserved[2];
+  int32_t Value1;
+  int32_t Value2;
+} NotifyKeyValues;
+
+typedef struct NotifyKeyText { /* kinds 5, 8, 282 bytes */
+  char Id[9];
+  char Key[17];
+  char Text[256];
+} NotifyKeyText;
+
+typedef struct NotifyKeyShortText { /* kind 9, 64 bytes */
+  char Id[9];
+  char Key[17];
+  char ShortText[33];
+  unsigned char Reserved[1];
+  int32_t Value;
+} NotifyKeyShortText;
+
+/* The query that the client fills for QZMQuery; Norlen reads its first 40 bytes. */
+typedef struct MSGParamQuery {
+  char BID[9];  /* at most 8 characters; read only within these 9 bytes */
+  char Key[19]; /* at most 18 characters; read only within these 19 bytes */
+  int32_t TradeDate;
+  int32_t ResetSeed;
+  int32_t RecCount;
+} MSGParamQuery;
+
+#pragma pack(pop)
+
+NORLEN_STATIC_ASSERT(sizeof(NotifyRecord) == 392, "NotifyRecord is 392 bytes");
+NORLEN_STATIC_ASSERT(offsetof(NotifyRecord, Payload) == 4, "Payload at 4");
+NORLEN_STATIC_ASSERT(offsetof(NotifyRecord, Length) == 388, "Length at 388");
+NORLEN_STATIC_ASSERT(sizeof(NotifyTextValues) == 284, "NotifyTextValues is 284 bytes");
+NORLEN_STATIC_ASSERT(offsetof(NotifyTextValues, Key) == 256, "Key at 256");
+NORLEN_STATIC_ASSERT(offsetof(NotifyTextValues, Reserved) == 273, "reserved at 273");
+NORLEN_STATIC_ASSERT(offsetof(NotifyTextValues, Value1) == 276, "Value1 at 276");
+NORLEN_STATIC_ASSERT(offsetof(NotifyTextValues, Value2) == 280, "Value2 at 280");
+NORLEN_STATIC_ASSERT(sizeof(NotifyKeyValue) == 32, "NotifyKeyValue is 32 bytes");
+NORLEN_STATIC_ASSERT(offsetof(NotifyKeyValue, Key) == 9, "Key at 9");
+NORLEN_STATIC_ASSERT(offsetof(NotifyKeyValue, Reserved) == 26, "reserved at 26");
+NORLEN_STATIC_ASSERT(offsetof(NotifyKeyValue, Value) == 28, "Value at 28");
+NORLEN_STATIC_ASSERT(sizeof(NotifyKeyValues) == 36, "NotifyKeyValues is 36 bytes");
+NORLEN_STATIC_ASSERT(offsetof(NotifyKeyValues, Value1) == 28, "Value1 at 28");
+NORLEN_STATIC_ASSERT(offsetof(NotifyKeyValues, Value2) == 32, "Value2 at 32");
+NORLEN_STATIC_ASSERT(sizeof(NotifyKeyText) == 282, "NotifyKeyText is 282 bytes");
+NORLEN_STATIC_ASSERT(offsetof(NotifyKeyText, Key) == 9, "Key at 9");
+NORLEN_STATIC_ASSERT(offsetof(NotifyKeyText, Text) == 26, "Text at 26");
+NORLEN_STATIC_ASSERT(sizeof(NotifyKeyShortText) == 64, "NotifyKeyShortText is 64 bytes");
+NORLEN_STATIC_ASSERT(offsetof(NotifyKeyShortText, ShortText) == 26, "ShortText at 26");
+NORLEN_STATIC_ASSERT(offsetof(NotifyKeyShortText, Reserved) == 59, "reserved at 59");
+NORLEN_STATIC_ASSERT(offsetof(NotifyKeyShortText, Value) == 60, "Value at 60");
+NORLEN_STATIC_ASSERT(sizeof(MSGParamQuery) == 40, "MSGParamQuery is 40 bytes");
+NORLEN_STATIC_ASSERT(offsetof(MSGParamQuery, Key) == 9, "Key at 9");
+NORLEN_STATIC_ASSERT(offsetof(MSGParamQuery, TradeDate) == 28, "TradeDate at 28");
+NORLEN_STATIC_ASSERT(offsetof(MSGParamQuery, ResetSeed) == 32, "ResetSeed at 32");
+NORLEN_STATIC_ASSERT(offsetof(MSGParamQuery, RecCount) == 36, "RecCount at 36");
+
+/* The header of a symbol snapshot; its layout is the messaging library's (plexom_sim.h for
+   the stand-in). Norlen passes it through unread. */
+struct MsgHeader;
+
+/* The answer of one query. Valid from WM_QZREQNOTIFY until QZMRelease for its cookie; it takes
+   no reference count and has no release of its own. Callable from any thread. */
+#ifdef __cplusplus
+class IMSGData {
+ public:
+  virtual int GetValue() = 0;                 /* the completion value */
+  virtual unsigned char* GetHead() = 0;       /* the 28 head bytes */
+  virtual char GetRebuild() = 0;              /* the Rebuild character ('0' when none) */
+  virtual int GetRecCount() = 0;              /* RecCount as the answer gives it */
+  virtual int GetCount() = 0;                 /* records held */
+  virtual int GetRecSize() = 0;               /* bytes per record; 0 without records */
+  /* Copies every record back to back when nSize == GetRecSize() * GetCount(); else 0. */
+  virtual int GetRecords(unsigned char* pBuffer, unsigned long nSize) = 0;
+};
+#else
+typedef struct IMSGData IMSGData;
+typedef struct IMSGDataVtbl {
+  int(NORLEN_THISCALL* GetValue)(IMSGData* self);
+  unsigned char*(NORLEN_THISCALL* GetHead)(IMSGData* self);
+  char(NORLEN_THISCALL* GetRebuild)(IMSGData* self);
+  int(NORLEN_THISCALL* GetRecCount)(IMSGData* self);
+  int(NORLEN_THISCALL* GetCount)(IMSGData* self);
+  int(NORLEN_THISCALL* GetRecSize)(IMSGData* self);
+  int(NORLEN_THISCALL* GetRecords)(IMSGData* self, unsigned char* pBuffer, unsigned long nSize);
+} IMSGDataVtbl;
+struct IMSGData {
+  const IMSGDataVtbl* lpVtbl;
+};
+#endif
+
+/* Counters since QZMInit, read with QZMGetStats. The struct begins with its own size so it can
+   grow: a client sets cbSize to sizeof(NorlenStats) as it knows it. */
+typedef struct NorlenStats {
+  uint32_t cbSize;
+  uint32_t Reserved;
+  uint64_t Recorded[11];          /* notifications recorded per kind 0..10 (10: texts) */
+  uint64_t KeepAlives;
+  uint64_t Posted;                /* window messages posted */
+  uint64_t PostsFailed;           /* posts the window refused */
+  uint64_t OverwrittenUnread;     /* records overwritten before any client pulled them */
+  uint64_t PullsRefused;          /* slot out of range, or no ring storage */
+  uint64_t TextsStored;
+  uint64_t TextsTaken;
+  uint64_t TextsEvicted;          /* oldest texts freed to keep at most NORLEN_MAX_TEXTS */
+  uint64_t QueriesSent;
+  uint64_t CompletionsAccepted;
+  uint64_t CompletionsIgnored;    /* cookie not outstanding */
+  uint64_t CompletionsFailed;     /* non-zero status */
+  uint64_t ResultsStored;         /* results in the store now */
+  uint64_t ResultsPurged;
+  uint64_t SinkRegistrations;     /* fresh sinks registered by QZMCheckConnect */
+} NorlenStats;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Start and stop. QZMInit, QZMFini and QZMCheckConnect must not run while any other export
+   runs. A second QZMInit without QZMFini first ends the earlier start. */
+NORLEN_API int NORLEN_CALL QZMInit(HWND hWnd, int nInitParam, const char* pszInitText,
+                                   const char* pszInitText2);
+NORLEN_API void NORLEN_CALL QZMFini(void);
+/* Call from time to time: when no notification arrived since the previous call, registers a
+   fresh notification sink (with an empty ring and no texts). */
+NORLEN_API void NORLEN_CALL QZMCheckConnect(void);
+/* Copies the record at nSlot: Length payload bytes to pBuffer (384 bytes always suffice) and its
+   kind to *pKind. Out-of-range slot, no ring, or a null pointer: nothing is written. */
+NORLEN_API void NORLEN_CALL QZMGetNotify(int nSlot, unsigned char* pBuffer, int* pKind);
+
+/* Texts of kind 10. QZMGetTextLength gives the text's length in bytes (0: no such text, or
+   empty). QZMTakeText copies the text (no terminator) and removes it, only when nBufferSize is
+   at least its length; otherwise, or without such a text, it returns 0 and keeps it. */
+NORLEN_API int NORLEN_CALL QZMGetTextLength(int nId);
+NORLEN_API int NORLEN_CALL QZMTakeText(int nId, unsigned char* pBuffer, int nBufferSize);
+
+/* Subscriptions; texts may be null (empty). Only the low 16 bits of nMode reach the library. */
+NORLEN_API int NORLEN_CALL QZMsgConnect(const char* pszID, int nMode);
+NORLEN_API void NORLEN_CALL QZMsgDisconnect(const char* pszID);
+NORLEN_API int NORLEN_CALL QZAddMsg(const char* pszID, const char* pszKey, int nMode);
+NORLEN_API void NORLEN_CALL QZRemoveMsg(const char* pszID, const char* pszKey);
+NORLEN_API void NORLEN_CALL QZMsgClearBuffer(const char* pszID, const char* pszKey);
+NORLEN_API void NORLEN_CALL QZMsgUpdateData(const char* pszID, const char* pszKey);
+
+/* Symbol snapshots: the handle is the client's until QZReleaseMsgSymbol. A count or seed of 0
+   cannot be told from a failure. */
+NORLEN_API void* NORLEN_CALL QZGetMsgSymbol(const char* pszID, const char* pszKey);
+NORLEN_API void NORLEN_CALL QZReleaseMsgSymbol(void* hSymbol);
+NORLEN_API long NORLEN_CALL QZGetMsgSymbolCount(void* hSymbol);
+NORLEN_API long NORLEN_CALL QZGetMsgSymbolResetSeed(void* hSymbol);
+NORLEN_API int NORLEN_CALL QZGetMsgSymbolHeader(void* hSymbol, struct MsgHeader* pHeader);
+NORLEN_API long NORLEN_CALL QZGetMsgSymbolData(void* hSymbol, unsigned char** ppData,
+                                               long* plOut, long lArg1, long lArg2);
+
+/* Queries. QZMQuery writes a new cookie and returns 1 when the library took the request; a null
+   param or cookie returns 0 and changes nothing. */
+NORLEN_API int NORLEN_CALL QZMQuery(MSGParamQuery* param, unsigned long* cookie);
+NORLEN_API int NORLEN_CALL QZMCancel(unsigned long cookie);
+NORLEN_API int NORLEN_CALL QZMGetInterfaceQuery(unsigned long cookie, IMSGData** ppData);
+NORLEN_API int NORLEN_CALL QZMRelease(unsigned long cookie);
+
+/* Fills at most nSize bytes of *pStats (and never more than cbSize says the client knows) and
+   returns 1; 0 without a started library or with a null pointer. */
+NORLEN_API int NORLEN_CALL QZMGetStats(NorlenStats* pStats, int nSize);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* NORLEN_H_ */

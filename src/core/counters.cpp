@@ -1,5 +1,7 @@
 #include "core/counters.h"
 
+#include <initializer_list>
+
 namespace {
 CNorlenCounters g_counters{};
 

@@ -1,0 +1,121 @@
+// The notification path: one notification through the sink (record built, pushed into the
+// ring, posted to an emulated window that another thread drains), and one pull, each beside a
+// baseline measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "norlen.h"
+#include "notify/msg_notify_sink.h"
+#include "platform/win.h"
+#include "ratio_reporter.h"
+
+namespace {
+
+// A window on a thread of its own that takes every message out of its queue.
+class DrainedWindow {
+ public:
+  DrainedWindow() {
+    m_thread = std::thread([this] {
+      WNDCLASSA wc = {};
+      wc.lpfnWndProc = DefWindowProcA;
+      wc.lpszClassName = "NorlenBench";
+      RegisterClassA(&wc);
+      m_hWnd.store(CreateWindowExA(0, "NorlenBench", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   nullptr, nullptr));
+      MSG msg;
+      while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      }
+      DestroyWindow(m_hWnd.load());
+    });
+    while (m_hWnd.load() == nullptr) std::this_thread::yield();
+  }
+  ~DrainedWindow() {
+    PostMessageA(m_hWnd.load(), WM_QUIT, 0, 0);
+    m_thread.join();
+  }
+  HWND Handle() const { return m_hWnd.load(); }
+
+ private:
+  std::atomic<HWND> m_hWnd{nullptr};
+  std::thread m_thread;
+};
+
+DrainedWindow* g_pWindow = nullptr;
+CMsgNotifySink* g_pSink = nullptr;
+
+struct alignas(64) Baseline {
+  std::mutex mutex;
+  NotifyRecord ring[64];
+  unsigned nWrite = 0;
+};
+Baseline g_baseline;
+
+void BM_Baseline_CopyRecordUnderLock(benchmark::State& state) {
+  NotifyRecord record;
+  std::memset(&record, 1, sizeof(record));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(&record);
+    std::lock_guard<std::mutex> lock(g_baseline.mutex);
+    std::memcpy(&g_baseline.ring[g_baseline.nWrite++ & 63], &record, sizeof(record));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Baseline_CopyRecordUnderLock);
+
+void BM_Notification(benchmark::State& state) {
+  const CString id("IDENT");
+  const CString key("SOME-KEY");
+  int nValue = 0;
+  for (auto _ : state) g_pSink->OnNotify1(id, key, ++nValue);
+}
+BENCHMARK(BM_Notification)->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
+
+void BM_Baseline_Copy284(benchmark::State& state) {
+  unsigned char source[284];
+  unsigned char target[NORLEN_PAYLOAD_CAPACITY];
+  std::memset(source, 2, sizeof(source));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(source);
+    std::memcpy(target, source, sizeof(source));
+    benchmark::DoNotOptimize(target);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Baseline_Copy284);
+
+void BM_Pull284(benchmark::State& state) {
+  g_pSink->OnNotify0(CString("a text"), CString("KEY"), 1, 2);
+  unsigned char buffer[NORLEN_PAYLOAD_CAPACITY];
+  int nKind = 0;
+  for (auto _ : state) {
+    g_pSink->GetNotify(0, buffer, &nKind);
+    benchmark::DoNotOptimize(buffer);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Pull284);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  DrainedWindow window;
+  CMsgNotifySink sink;
+  sink.Init(window.Handle());
+  g_pWindow = &window;
+  g_pSink = &sink;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const std::string baseline = "BM_Baseline_CopyRecordUnderLock";
+  reporter.PrintRatio("BM_Notification/real_time/threads:1", baseline, 3.0);
+  reporter.PrintRatio("BM_Notification/real_time/threads:2", baseline, 3.0);
+  reporter.PrintRatio("BM_Notification/real_time/threads:4", baseline, 3.0);
+  reporter.PrintRatio("BM_Pull284", "BM_Baseline_Copy284", 2.0);
+  sink.ReleaseRing();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,90 @@
+// The six subscription calls: thin pass-throughs on the caller's thread.
+#include <cstdint>
+
+#include "api/export_guard.h"
+#include "core/msg_client.h"
+#include "core/norlen_app.h"
+#include "norlen.h"
+
+namespace {
+
+// The library's application object, or null before a successful start.
+CCApplication* App() noexcept {
+  CMsgClient* pClient = theApp.m_pMsgClient;
+  return pClient == nullptr ? nullptr : pClient->m_pApp;
+}
+
+// Only the low 16 bits of the client's mode reach the library.
+short LibraryMode(int nMode) noexcept {
+  return static_cast<short>(static_cast<uint16_t>(static_cast<unsigned>(nMode) & 0xFFFFu));
+}
+
+// A status in lower-case hexadecimal as its 32-bit form: -1 is ffffffff.
+unsigned StatusBits(long nStatus) noexcept {
+  return static_cast<unsigned>(static_cast<uint32_t>(nStatus));
+}
+
+void LogError(const CString& message) {
+  theLog(CRKLog::LvlError).Write("%s", message.GetString());
+}
+
+}  // namespace
+
+extern "C" {
+
+NORLEN_API int NORLEN_CALL QZMsgConnect(const char* pszID, int nMode) {
+  return Guarded(0, [&] {
+    CCApplication* pApp = App();
+    if (pApp == nullptr) return 0;
+    const CString id(pszID);
+    const long nStatus = pApp->MsgConnect(id, LibraryMode(nMode));
+    if (nStatus >= 0) return 1;
+    CString message;
+    message.Format("QZMsgConnect Error:%x ID=%s Mode=%d", StatusBits(nStatus), id.GetString(),
+                   nMode);
+    LogError(message);
+    return 0;
+  });
+}
+
+NORLEN_API void NORLEN_CALL QZMsgDisconnect(const char* pszID) {
+  GuardedVoid([&] {
+    if (CCApplication* pApp = App()) pApp->MsgDisconnect(CString(pszID));
+  });
+}
+
+NORLEN_API int NORLEN_CALL QZAddMsg(const char* pszID, const char* pszKey, int nMode) {
+  return Guarded(0, [&] {
+    CCApplication* pApp = App();
+    if (pApp == nullptr) return 0;
+    const CString id(pszID);
+    const CString key(pszKey);
+    const long nStatus = pApp->AddMsg(id, key, LibraryMode(nMode));
+    if (nStatus >= 0) return 1;
+    CString message;
+    message.Format("QZAddMsg Error:%x ID=%s Key=%s Mode=%d", StatusBits(nStatus), id.GetString(),
+                   key.GetString(), nMode);
+    LogError(message);
+    return 0;
+  });
+}
+
+NORLEN_API void NORLEN_CALL QZRemoveMsg(const char* pszID, const char* pszKey) {
+  GuardedVoid([&] {
+    if (CCApplication* pApp = App()) pApp->RemoveMsg(CString(pszID), CString(pszKey));
+  });
+}
+
+NORLEN_API void NORLEN_CALL QZMsgClearBuffer(const char* pszID, const char* pszKey) {
+  GuardedVoid([&] {
+    if (CCApplication* pApp = App()) pApp->ClearBuffer(CString(pszID), CString(pszKey));
+  });
+}
+
+NORLEN_API void NORLEN_CALL QZMsgUpdateData(const char* pszID, const char* pszKey) {
+  GuardedVoid([&] {
+    if (CCApplication* pApp = App()) pApp->UpdateData(CString(pszID), CString(pszKey));
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,56 @@
+// The six symbol-snapshot calls. The handle is the messaging library's snapshot object, which
+// the client owns until QZReleaseMsgSymbol.
+#include "api/export_guard.h"
+#include "core/msg_client.h"
+#include "core/norlen_app.h"
+#include "norlen.h"
+
+namespace {
+CCMsgSymbol* Symbol(void* hSymbol) noexcept { return static_cast<CCMsgSymbol*>(hSymbol); }
+}  // namespace
+
+extern "C" {
+
+NORLEN_API void* NORLEN_CALL QZGetMsgSymbol(const char* pszID, const char* pszKey) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    CMsgClient* pClient = theApp.m_pMsgClient;
+    if (pClient == nullptr || pClient->m_pApp == nullptr) return nullptr;
+    long nStatus = 0;
+    return pClient->GetSymbol(CString(pszID), CString(pszKey), &nStatus);
+  });
+}
+
+NORLEN_API void NORLEN_CALL QZReleaseMsgSymbol(void* hSymbol) {
+  // Both modules allocate from the one process heap, so the library's object is freed here.
+  delete Symbol(hSymbol);
+}
+
+NORLEN_API long NORLEN_CALL QZGetMsgSymbolCount(void* hSymbol) {
+  if (hSymbol == nullptr) return 0;
+  long nCount = 0;
+  return Symbol(hSymbol)->GetCount(&nCount) < 0 ? 0 : nCount;
+}
+
+NORLEN_API long NORLEN_CALL QZGetMsgSymbolResetSeed(void* hSymbol) {
+  if (hSymbol == nullptr) return 0;
+  long nSeed = 0;
+  return Symbol(hSymbol)->GetResetSeed(&nSeed) < 0 ? 0 : nSeed;
+}
+
+NORLEN_API int NORLEN_CALL QZGetMsgSymbolHeader(void* hSymbol, MsgHeader* pHeader) {
+  if (hSymbol == nullptr) return 0;
+  return Symbol(hSymbol)->GetHeader(pHeader) < 0 ? 0 : 1;
+}
+
+NORLEN_API long NORLEN_CALL QZGetMsgSymbolData(void* hSymbol, unsigned char** ppData,
+                                               long* plOut, long lArg1, long lArg2) {
+  if (hSymbol == nullptr) return 0;
+  long nFirst = 0;
+  long nSecond = 0;
+  if (Symbol(hSymbol)->GetData(lArg1, lArg2, &nFirst, &nSecond, ppData) < 0) return 0;
+  if (nFirst == 0 || nSecond == 0) return 0;
+  if (plOut != nullptr) *plOut = nFirst;
+  return nSecond;
+}
+
+}  // extern "C"

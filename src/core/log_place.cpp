@@ -1,0 +1,30 @@
+#include "core/log_place.h"
+
+#include <cstring>
+
+#include "platform/module.h"
+#include "platform/win.h"
+
+namespace {
+constexpr unsigned kModuleNameSize = 260;
+}
+
+CString LogFolderFor(const char* pszModuleName, unsigned nLength, unsigned nBufferSize) {
+  // A name that filled the buffer may have been cut: it is not trusted.
+  if (nLength == 0 || nLength >= nBufferSize) return CString("Log");
+  const char* pLast = nullptr;
+  for (unsigned i = 0; i < nLength; ++i) {
+    if (pszModuleName[i] == kPathSeparator) pLast = pszModuleName + i;
+  }
+  if (pLast == nullptr) return CString("Log");
+  CString folder(pszModuleName, static_cast<int>(pLast - pszModuleName + 1));
+  folder += "Log";
+  return folder;
+}
+
+CString LogFolder() {
+  char szName[kModuleNameSize];
+  const DWORD nLength =
+      GetModuleFileNameA(AfxGetModuleState()->m_hCurrentInstanceHandle, szName, kModuleNameSize);
+  return LogFolderFor(szName, nLength, kModuleNameSize);
+}

@@ -1,0 +1,57 @@
+// The one object that talks to the messaging library's application object: loads it, keeps a
+// notification sink registered, issues query cookies and passes queries on.
+#ifndef NORLEN_CORE_MSG_CLIENT_H_
+#define NORLEN_CORE_MSG_CLIENT_H_
+
+#include <cstdint>
+
+#include "notify/msg_notify_sink.h"
+#include "platform/afx.h"
+#include "platform/plexom.h"
+#include "platform/win.h"
+
+class CMsgClient {
+ public:
+  CMsgClient() noexcept;
+  CMsgClient(const CMsgClient&) = delete;
+  CMsgClient& operator=(const CMsgClient&) = delete;
+  // Unregisters and destroys the sink, then the application object.
+  ~CMsgClient();
+
+  // Loads the messaging library and registers a sink bound to hWnd. Returns 1, or 0 leaving
+  // the client without application object and sink. No exception leaves it.
+  int Init(HWND hWnd, int nInitParam, const char* pszInitText, const char* pszInitText2) noexcept;
+  // Keeps the registration alive: when no notification set the sink's activity flag since the
+  // previous check, registers a fresh sink. Does nothing without application object or sink.
+  void CheckConnect() noexcept;
+  // A new snapshot of a symbol, or null; *pStatus gets the library's status.
+  CCMsgSymbol* GetSymbol(const CString& id, const CString& key, long* pStatus);
+  void GetNotify(int nSlot, unsigned char* pBuffer, int* pKind) noexcept;
+  int TakeText(int nId, unsigned char* pBuffer, int nBufferSize) noexcept;
+  int GetTextLength(int nId) noexcept;
+
+  // The next cookie: 1, 2, … 4294967295, 1 …, skipping cookies that are still outstanding or
+  // still name a stored result, so a new query is never handed an older query's result.
+  unsigned long NewCookie() noexcept;
+  // Pass a query on. 1 when the library's status is 0 or more; 0 when negative, and 0 without
+  // an application object (nothing is sent then).
+  int ExecReq(unsigned long cookie, const CString& request);
+  int CancelReq(unsigned long cookie);
+  int ReleaseReq(unsigned long cookie);
+
+  CCApplication* m_pApp;
+  CMsgNotifySink* m_pSink;
+  long m_nNotifyId;
+  int m_nInitParam;
+  HWND m_hWnd;
+  CString m_strInitText;
+  uint32_t m_dwCookie NL_GUARDED_BY(m_csCookie);
+  CCriticalSection m_csCookie;
+
+ private:
+  // Makes, binds and registers a fresh sink; false (no sink) when it cannot be made.
+  bool RegisterNewSink() noexcept;
+  void DestroySink() noexcept;
+};
+
+#endif  // NORLEN_CORE_MSG_CLIENT_H_

@@ -1,0 +1,55 @@
+#include "core/norlen_app.h"
+
+#include "core/msg_client.h"
+#include "platform/module.h"
+
+// Built in this order and destroyed in the reverse one: theApp, theLog, then the unload guard.
+CNorlenApp theApp;
+CRKLog theLog;
+
+namespace {
+
+// Ends a messaging client that the program left running when the module is unloaded. It is
+// destroyed first, while theLog still exists, so that no notification (and no log line of one)
+// reaches the module's code once it is gone. At process exit on Windows the library's threads
+// are already gone: nothing may be waited for, and the process takes everything with it.
+class CUnloadGuard {
+ public:
+  CUnloadGuard() = default;
+  CUnloadGuard(const CUnloadGuard&) = delete;
+  CUnloadGuard& operator=(const CUnloadGuard&) = delete;
+  ~CUnloadGuard() {
+    if (ModuleIsProcessExiting()) return;
+    theApp.Shutdown();
+  }
+};
+
+CUnloadGuard theUnloadGuard;
+
+}  // namespace
+
+CNorlenApp::CNorlenApp() noexcept : CWinApp(nullptr), m_pMsgClient(nullptr) {}
+
+CNorlenApp::~CNorlenApp() = default;
+
+int CNorlenApp::Startup() noexcept {
+  CMsgClient* pClient = nullptr;
+  try {
+    pClient = new CMsgClient;
+  } catch (CException* e) {
+    e->Delete();
+    return 0;
+  } catch (...) {
+    return 0;
+  }
+  m_pMsgClient = pClient;
+  return m_queryStore.StartPurge();
+}
+
+void CNorlenApp::Shutdown() noexcept {
+  if (m_pMsgClient != nullptr) {
+    delete m_pMsgClient;
+    m_pMsgClient = nullptr;
+  }
+  m_queryStore.StopPurge();
+}

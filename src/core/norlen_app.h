@@ -1,0 +1,33 @@
+// The module object and the module's logger: the two globals that live from load to unload.
+#ifndef NORLEN_CORE_NORLEN_APP_H_
+#define NORLEN_CORE_NORLEN_APP_H_
+
+#include "platform/afx.h"
+#include "platform/vurer.h"
+#include "query/cookie_list.h"
+#include "query/query_store.h"
+
+class CMsgClient;
+
+class CNorlenApp : public CWinApp {
+ public:
+  CNorlenApp() noexcept;
+  ~CNorlenApp() override;
+
+  // Creates a new messaging client (kept in m_pMsgClient) and starts the purge worker.
+  // Returns 1, or 0 when the client could not be made (m_pMsgClient unchanged) or the worker
+  // did not start. Client thread, while no other export runs.
+  int Startup() noexcept;
+  // Destroys the messaging client, if any, and stops the purge worker. Results and cookies
+  // stay. Client thread, while no other export runs.
+  void Shutdown() noexcept;
+
+  CMsgClient* m_pMsgClient;
+  CQueryStore m_queryStore;
+  CCookieList m_cookieList;
+};
+
+extern CNorlenApp theApp;
+extern CRKLog theLog;
+
+#endif  // NORLEN_CORE_NORLEN_APP_H_

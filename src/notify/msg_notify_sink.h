@@ -1,0 +1,90 @@
+// The notification sink that Norlen registers with the messaging library. Each notification
+// becomes one record in the ring, announced to the client window with WM_QZNOTIFY; texts go to
+// a table of their own; query completions go to the query store.
+#ifndef NORLEN_NOTIFY_MSG_NOTIFY_SINK_H_
+#define NORLEN_NOTIFY_MSG_NOTIFY_SINK_H_
+
+#include <atomic>
+#include <cstdint>
+
+#include "notify/notify_ring.h"
+#include "platform/afx.h"
+#include "platform/plexom.h"
+#include "platform/win.h"
+
+typedef CMap<int, int, CString, const CString&> CNotifyTextMap;
+
+class CMsgNotifySink : public IIQZMsgNotify {
+ public:
+  static constexpr unsigned kRingCapacity = NORLEN_RING_CAPACITY;
+  static constexpr int kMaxTexts = NORLEN_MAX_TEXTS;
+
+  CMsgNotifySink() noexcept;
+  CMsgNotifySink(const CMsgNotifySink&) = delete;
+  CMsgNotifySink& operator=(const CMsgNotifySink&) = delete;
+  ~CMsgNotifySink();
+
+  // Binds the sink to the client window and allocates the ring. Returns 1, or 0 when the ring
+  // got no storage (the sink still works: records are not kept, messages still go out).
+  // Called once, before registration.
+  int Init(HWND hWnd) noexcept;
+  // Frees the ring's storage. Called after unregistration, before destruction.
+  void ReleaseRing() noexcept;
+  // Copies one ring slot out (QZMGetNotify). Client thread.
+  void GetNotify(int nSlot, unsigned char* pBuffer, int* pKind) noexcept;
+
+  // Returns the activity flag and clears it in one step. Client thread (the connection check).
+  bool TestAndClearAlive() noexcept { return m_bAlive.exchange(0) != 0; }
+
+  // The text table. AddText stores a copy and posts WM_QZNOTIFY (10, id) under the text lock;
+  // at most kMaxTexts texts are kept, one more frees the oldest. Returns 1, or 0 when memory
+  // ran out (nothing stored, nothing posted). Library threads.
+  int AddText(const CString& text) noexcept NL_EXCLUDES(m_csText);
+  // Copies the text with id nId (no terminator) into pBuffer and removes it, when nBufferSize
+  // is at least its length. Returns 1, or 0 (nothing written, text kept) when there is no
+  // such text, it is empty, or the buffer is too small. Any thread.
+  int TakeText(int nId, unsigned char* pBuffer, int nBufferSize) noexcept NL_EXCLUDES(m_csText);
+  // The length of text nId; 0 when there is none or it is empty. Any thread.
+  int GetTextLength(int nId) noexcept NL_EXCLUDES(m_csText);
+  // Lets tests reach the id wrap without two billion texts.
+  void SetLastTextIdForTest(int nId) noexcept NL_EXCLUDES(m_csText);
+
+  // IIQZMsgNotify. Library threads, possibly several at once; none throws.
+  long OnNotify0(const CString& text, const CString& key, int value1, int value2) override;
+  long OnNotify1(const CString& id, const CString& key, int value) override;
+  long OnNotify2(const CString& id, const CString& key, int value) override;
+  long OnNotify3(const CString& id, const CString& key, int value1, int value2) override;
+  long OnNotify4(const CString& id, const CString& key, int value) override;
+  long OnKeepAlive() override;
+  long OnReqNotify(long status, unsigned long cookie, long value, unsigned char* data,
+                   unsigned long length) override;
+  long OnNotify5(const CString& id, const CString& key, const CString& text) override;
+  long OnNotify8(const CString& id, const CString& key, const CString& text) override;
+  long OnTextNotify(int arg1, int arg2, const CString& text) override;
+  long OnNotify9(const CString& id, const CString& key, const CString& shortText,
+                 int value) override;
+
+ private:
+  long KeyValue(int32_t nKind, const CString& id, const CString& key, int value) noexcept;
+  long KeyText(int32_t nKind, const CString& id, const CString& key, const CString& text) noexcept;
+  // Pushes the record, posts WM_QZNOTIFY with its kind and slot, and marks activity.
+  long Publish(const NotifyRecord& record) noexcept;
+  void Post(UINT nMessage, WPARAM wParam, LPARAM lParam) noexcept;
+  int NextTextId() noexcept NL_REQUIRES(m_csText);
+  // Makes room for one more text in the insertion order, freeing the oldest when full.
+  void MakeRoomForText() noexcept NL_REQUIRES(m_csText);
+
+  HWND m_hWnd;
+  std::atomic<int32_t> m_bAlive;
+  CNotifyRing m_ring;
+  int m_nTextId NL_GUARDED_BY(m_csText);
+  CNotifyTextMap m_mapText NL_GUARDED_BY(m_csText);
+  // Ids of stored texts in insertion order (a circular queue; taken texts leave stale ids
+  // that are dropped when the queue is compacted).
+  int m_arTextOrder[kMaxTexts] NL_GUARDED_BY(m_csText);
+  int m_nOrderHead NL_GUARDED_BY(m_csText);
+  int m_nOrderCount NL_GUARDED_BY(m_csText);
+  CCriticalSection m_csText;
+};
+
+#endif  // NORLEN_NOTIFY_MSG_NOTIFY_SINK_H_

@@ -1,0 +1,93 @@
+#include "notify/notify_ring.h"
+
+#include <cstring>
+
+#include "core/counters.h"
+
+CNotifyRing::CNotifyRing() noexcept
+    : m_pRecords(nullptr), m_nCapacity(0), m_nWrite(0), m_nLast(0), m_pUnread(nullptr) {}
+
+CNotifyRing::~CNotifyRing() { Free(); }
+
+int CNotifyRing::Allocate(unsigned n) noexcept {
+  if (n == 0 || n > 0xFFFFFFFFu / sizeof(NotifyRecord)) return 0;
+  void* pRecords = nullptr;
+  void* pUnread = nullptr;
+  try {
+    pRecords = AfxAlloc(std::size_t{n} * sizeof(NotifyRecord));
+    pUnread = AfxAlloc(n);
+  } catch (CException* e) {
+    e->Delete();
+    AfxFree(pRecords);
+    return 0;
+  }
+  std::memset(pRecords, 0, std::size_t{n} * sizeof(NotifyRecord));
+  std::memset(pUnread, 0, n);
+  CSingleLock lock(&m_csRing);
+  AfxFree(m_pRecords);
+  AfxFree(m_pUnread);
+  m_pRecords = static_cast<NotifyRecord*>(pRecords);
+  m_pUnread = static_cast<unsigned char*>(pUnread);
+  m_nCapacity = n;
+  m_nWrite = 0;
+  return 1;
+}
+
+void CNotifyRing::Free() noexcept {
+  CSingleLock lock(&m_csRing);
+  AfxFree(m_pRecords);
+  AfxFree(m_pUnread);
+  m_pRecords = nullptr;
+  m_pUnread = nullptr;
+  m_nCapacity = 0;
+  m_nWrite = 0;
+  m_nLast = 0;
+}
+
+void CNotifyRing::StoreOne(unsigned nSlot, const NotifyRecord& record) noexcept {
+  std::memcpy(&m_pRecords[nSlot], &record, sizeof(NotifyRecord));
+  if (m_pUnread[nSlot] != 0) CountOne(NorlenCounters().m_nOverwrittenUnread);
+  m_pUnread[nSlot] = 1;
+}
+
+unsigned CNotifyRing::Push(const NotifyRecord* pRecords, unsigned nCount) noexcept {
+  CSingleLock lock(&m_csRing);
+  if (m_pRecords == nullptr) return 0;
+  const unsigned m = nCount < m_nCapacity ? nCount : m_nCapacity;
+  const unsigned nRoom = m_nCapacity - m_nWrite;
+  const unsigned first = m < nRoom ? m : nRoom;
+  if (first > 0) {
+    for (unsigned i = 0; i < first; ++i) StoreOne(m_nWrite + i, pRecords[i]);
+    m_nWrite += first;
+    SetLast(m_nWrite - 1);
+    if (m_nWrite >= m_nCapacity) {
+      m_nWrite = 0;
+      SetLast(m_nCapacity - 1);
+    }
+  }
+  const unsigned rest = m - first;
+  if (rest > 0) {
+    for (unsigned i = 0; i < rest; ++i) StoreOne(i, pRecords[first + i]);
+    m_nWrite = rest;
+    SetLast(rest - 1);
+  }
+  return m_nLast;
+}
+
+void CNotifyRing::SetLast(unsigned nIndex) noexcept {
+  CSingleLock lock(&m_csRing);  // re-entered from Push
+  m_nLast = nIndex;
+}
+
+bool CNotifyRing::Read(unsigned nSlot, unsigned char* pBuffer, int* pKind) noexcept {
+  if (nSlot >= m_nCapacity || pBuffer == nullptr || pKind == nullptr) return false;
+  CSingleLock lock(&m_csRing);
+  if (m_pRecords == nullptr) return false;
+  const NotifyRecord& record = m_pRecords[nSlot];
+  uint32_t nLength = record.Length;
+  if (nLength > sizeof(record.Payload)) nLength = sizeof(record.Payload);
+  std::memcpy(pBuffer, record.Payload, nLength);
+  *pKind = record.Kind;
+  m_pUnread[nSlot] = 0;
+  return true;
+}

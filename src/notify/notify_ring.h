@@ -1,0 +1,51 @@
+// The ring of notification records between the messaging library's threads (push) and the
+// client's thread (pull). It keeps no read position: the 1025th record overwrites slot 0.
+#ifndef NORLEN_NOTIFY_NOTIFY_RING_H_
+#define NORLEN_NOTIFY_NOTIFY_RING_H_
+
+#include <cstdint>
+
+#include "norlen.h"
+#include "platform/afx.h"
+
+class CNotifyRing {
+ public:
+  CNotifyRing() noexcept;
+  CNotifyRing(const CNotifyRing&) = delete;
+  CNotifyRing& operator=(const CNotifyRing&) = delete;
+  virtual ~CNotifyRing();
+
+  // Gets zero-filled storage for n records. Returns 1, or 0 (every field unchanged) when the
+  // memory cannot be had. Called before the owning sink is registered.
+  int Allocate(unsigned n) noexcept;
+  // Releases the storage; the ring then has no capacity. Called after unregistration.
+  void Free() noexcept;
+  // Stores nCount records (at most one full ring) at the write position under the ring lock
+  // and returns the slot written last; 0 without storage. Any thread.
+  unsigned Push(const NotifyRecord* pRecords, unsigned nCount) noexcept NL_EXCLUDES(m_csRing);
+  // Sets the last-written slot under the ring lock; Push calls it with the lock held, which
+  // the re-entrant lock allows.
+  void SetLast(unsigned nIndex) noexcept;
+  // Copies the Length payload bytes of slot nSlot to pBuffer and its kind to *pKind. Returns
+  // false, writing nothing, for a slot outside the ring, a ring without storage or a null
+  // pointer. Any thread.
+  bool Read(unsigned nSlot, unsigned char* pBuffer, int* pKind) noexcept NL_EXCLUDES(m_csRing);
+
+  unsigned Capacity() const noexcept { return m_nCapacity; }
+
+ private:
+  void StoreOne(unsigned nSlot, const NotifyRecord& record) noexcept NL_REQUIRES(m_csRing);
+
+  NotifyRecord* m_pRecords NL_GUARDED_BY(m_csRing);
+  // Written only by Allocate and Free, which run while no push or pull can happen, so Read
+  // may test it before locking.
+  unsigned m_nCapacity;
+  unsigned m_nWrite NL_GUARDED_BY(m_csRing);
+  unsigned m_nLast NL_GUARDED_BY(m_csRing);
+  // One flag per slot: 1 while the slot holds a record no client has pulled yet, so that an
+  // overwrite can be counted as lost.
+  unsigned char* m_pUnread NL_GUARDED_BY(m_csRing);
+  CCriticalSection m_csRing;
+};
+
+#endif  // NORLEN_NOTIFY_NOTIFY_RING_H_

@@ -1,0 +1,3 @@
+#include "platform/ansi.h"
+
+CString AnsiRoundTrip(const CString& text) { return text; }

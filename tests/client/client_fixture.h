@@ -1,0 +1,48 @@
+// A started library on the simulator, with a client window, reset before every test.
+#ifndef NORLEN_TESTS_CLIENT_CLIENT_FIXTURE_H_
+#define NORLEN_TESTS_CLIENT_CLIENT_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "client_window.h"
+#include "norlen.h"
+#include "plexom_sim.h"
+
+class StoppedClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QZMFini();
+    PlexomSim_Reset();
+    window = std::make_unique<ClientWindow>();
+    ASSERT_NE(nullptr, window->Handle());
+  }
+  void TearDown() override {
+    QZMFini();
+    PlexomSim_Reset();
+    window.reset();
+  }
+
+  // Texts of exactly the given bytes for PlexomSim_Notify.
+  static long Notify(int nSlot, const std::string& t1 = "", const std::string& t2 = "",
+                     const std::string& t3 = "", long i1 = 0, long i2 = 0) {
+    return PlexomSim_Notify(nSlot, t1.data(), static_cast<int>(t1.size()), t2.data(),
+                            static_cast<int>(t2.size()), t3.data(), static_cast<int>(t3.size()),
+                            i1, i2);
+  }
+
+  std::unique_ptr<ClientWindow> window;
+};
+
+class ClientTest : public StoppedClientTest {
+ protected:
+  void SetUp() override {
+    StoppedClientTest::SetUp();
+    ASSERT_EQ(1, QZMInit(window->Handle(), 7, "client-test", nullptr));
+    PlexomSim_Reset();  // counters start at 0 after the start's own calls
+  }
+};
+
+#endif  // NORLEN_TESTS_CLIENT_CLIENT_FIXTURE_H_

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "sink_fixture.h"
+
+namespace {
+
+using RecordsTest = SinkTest;
+
+// A field holds at most width - 1 bytes, zero-filled to its end.
+struct FieldCase {
+  const char* name;
+  std::size_t nTextLength;
+  std::size_t nExpectedKept;
+};
+
+std::string Filled(std::size_t n, char ch = 'x') { return std::string(n, ch); }
+
+void ExpectField(const std::vector<unsigned char>& payload, std::size_t nOffset,
+                 std::size_t nWidth, const std::string& expected) {
+  for (std::size_t i = 0; i < nWidth; ++i) {
+    const unsigned char want =
+        i < expected.size() ? static_cast<unsigned char>(expected[i]) : 0;
+    ASSERT_EQ(want, payload[nOffset + i]) << "byte " << i << " of the field at " << nOffset;
+  }
+}
+
+TEST_F(RecordsTest, IdAndKeyAreCutToTheirFields) {
+  const FieldCase ids[] = {{"id of 8", 8, 8}, {"id of 9", 9, 8}, {"empty id", 0, 0}};
+  const FieldCase keys[] = {{"key of 16", 16, 16}, {"key of 17", 17, 16}};
+  for (const FieldCase& id : ids) {
+    for (const FieldCase& key : keys) {
+      SCOPED_TRACE(std::string(id.name) + ", " + key.name);
+      sink.OnNotify1(Bytes(Filled(id.nTextLength, 'i')), Bytes(Filled(key.nTextLength, 'k')),
+                     0x11223344);
+      Pulled pulled = PullLast(32);
+      EXPECT_EQ(1, pulled.nKind);
+      ExpectField(pulled.payload, 0, 9, Filled(id.nExpectedKept, 'i'));
+      ExpectField(pulled.payload, 9, 17, Filled(key.nExpectedKept, 'k'));
+      ExpectField(pulled.payload, 26, 2, "");
+      EXPECT_EQ(0, std::memcmp(&pulled.payload[28], "\x44\x33\x22\x11", 4));
+    }
+  }
+}
+
+TEST_F(RecordsTest, LongTextsAreCutToTheirFields) {
+  const FieldCase texts[] = {{"text of 255", 255, 255}, {"text of 256", 256, 255}};
+  for (const FieldCase& text : texts) {
+    SCOPED_TRACE(text.name);
+    sink.OnNotify5(Bytes("ID"), Bytes("KEY"), Bytes(Filled(text.nTextLength, 't')));
+    Pulled five = PullLast(282);
+    EXPECT_EQ(5, five.nKind);
+    ExpectField(five.payload, 26, 256, Filled(text.nExpectedKept, 't'));
+
+    sink.OnNotify0(Bytes(Filled(text.nTextLength, 't')), Bytes("KEY"), 1, 2);
+    Pulled zero = PullLast(284);
+    EXPECT_EQ(0, zero.nKind);
+    ExpectField(zero.payload, 0, 256, Filled(text.nExpectedKept, 't'));
+  }
+  const FieldCase shortTexts[] = {{"short of 32", 32, 32}, {"short of 33", 33, 32}};
+  for (const FieldCase& text : shortTexts) {
+    SCOPED_TRACE(text.name);
+    sink.OnNotify9(Bytes("ID"), Bytes("KEY"), Bytes(Filled(text.nTextLength, 's')), -5);
+    Pulled nine = PullLast(64);
+    EXPECT_EQ(9, nine.nKind);
+    ExpectField(nine.payload, 26, 33, Filled(text.nExpectedKept, 's'));
+    ExpectField(nine.payload, 59, 1, "");
+    EXPECT_EQ(0, std::memcmp(&nine.payload[60], "\xFB\xFF\xFF\xFF", 4));
+  }
+}
+
+TEST_F(RecordsTest, TextIsCutAtAnEmbeddedZeroByte) {
+  sink.OnNotify8(Bytes(std::string("AB\0CD", 5)), Bytes("K"), Bytes(std::string("xy\0z", 4)));
+  Pulled pulled = PullLast(282);
+  EXPECT_EQ(8, pulled.nKind);
+  ExpectField(pulled.payload, 0, 9, "AB");
+  ExpectField(pulled.payload, 26, 256, "xy");
+}
+
+// Each operation's kind, layout size and value offsets.
+TEST_F(RecordsTest, EveryOperationRecordsItsKindAndFullLayoutLength) {
+  struct Case {
+    const char* name;
+    int nKind;
+    uint32_t nLength;
+  };
+  const Case cases[] = {{"OnNotify0", 0, 284}, {"OnNotify1", 1, 32}, {"OnNotify2", 2, 32},
+                        {"OnNotify3", 3, 36},  {"OnNotify4", 4, 32}, {"OnNotify5", 5, 282},
+                        {"OnNotify8", 8, 282}, {"OnNotify9", 9, 64}};
+  const CString empty;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    switch (c.nKind) {
+      case 0: sink.OnNotify0(empty, empty, 7, 8); break;
+      case 1: sink.OnNotify1(empty, empty, 7); break;
+      case 2: sink.OnNotify2(empty, empty, 7); break;
+      case 3: sink.OnNotify3(empty, empty, 7, 8); break;
+      case 4: sink.OnNotify4(empty, empty, 7); break;
+      case 5: sink.OnNotify5(empty, empty, empty); break;
+      case 8: sink.OnNotify8(empty, empty, empty); break;
+      case 9: sink.OnNotify9(empty, empty, empty, 7); break;
+    }
+    // Pull with a buffer larger than the layout: exactly Length bytes must be written.
+    unsigned char buffer[NORLEN_PAYLOAD_CAPACITY];
+    std::memset(buffer, 0xCC, sizeof(buffer));
+    int nKind = -1;
+    sink.GetNotify(static_cast<int>(m_nNextSlot++), buffer, &nKind);
+    EXPECT_EQ(c.nKind, nKind);
+    EXPECT_EQ(0xCC, buffer[c.nLength]) << "no byte past the layout";
+    EXPECT_NE(0xCC, buffer[c.nLength - 1]);
+  }
+}
+
+TEST_F(RecordsTest, ValuesSitAtTheirOffsets) {
+  sink.OnNotify3(Bytes("I"), Bytes("K"), 0x01020304, 0x05060708);
+  Pulled three = PullLast(36);
+  EXPECT_EQ(0, std::memcmp(&three.payload[28], "\x04\x03\x02\x01\x08\x07\x06\x05", 8));
+  sink.OnNotify0(Bytes("T"), Bytes("K"), 0x01020304, 0x05060708);
+  Pulled zero = PullLast(284);
+  ExpectField(zero.payload, 256, 17, "K");
+  ExpectField(zero.payload, 273, 3, "");
+  EXPECT_EQ(0, std::memcmp(&zero.payload[276], "\x04\x03\x02\x01\x08\x07\x06\x05", 8));
+}
+
+TEST_F(RecordsTest, KeepAliveAndTextsWriteNoRecord) {
+  sink.OnKeepAlive();
+  sink.OnTextNotify(1, 2, Bytes("hello"));
+  unsigned char buffer[4] = {0};
+  int nKind = -1;
+  sink.GetNotify(0, buffer, &nKind);
+  EXPECT_EQ(0, nKind) << "slot 0 is still unwritten";
+}
+
+TEST_F(RecordsTest, ActivityIsMarkedByRecordsAndKeepAlivesOnly) {
+  EXPECT_TRUE(sink.TestAndClearAlive()) << "a new sink counts as alive";
+  EXPECT_FALSE(sink.TestAndClearAlive());
+  sink.OnTextNotify(0, 0, Bytes("text"));
+  sink.OnReqNotify(0, 999999, 1, nullptr, 0);
+  EXPECT_FALSE(sink.TestAndClearAlive()) << "texts and completions are not activity";
+  sink.OnKeepAlive();
+  EXPECT_TRUE(sink.TestAndClearAlive());
+  sink.OnNotify4(Bytes("I"), Bytes("K"), 1);
+  EXPECT_TRUE(sink.TestAndClearAlive());
+}
+
+TEST(SinkWithoutRing, NotificationsStillWorkAndPullsAreRefused) {
+  CMsgNotifySink sink;  // never Init: no ring storage
+  EXPECT_EQ(0, sink.OnNotify1(CString("I"), CString("K"), 5));
+  unsigned char buffer[4] = {3, 3, 3, 3};
+  int nKind = 42;
+  sink.GetNotify(0, buffer, &nKind);
+  EXPECT_EQ(42, nKind);
+  EXPECT_EQ(3, buffer[0]);
+}
+
+}  // namespace

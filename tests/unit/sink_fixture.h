@@ -1,0 +1,42 @@
+// A sink bound to a window handle that accepts no posts, so its operations can be driven
+// directly from the test thread and its records pulled back.
+#ifndef NORLEN_TESTS_UNIT_SINK_FIXTURE_H_
+#define NORLEN_TESTS_UNIT_SINK_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "notify/msg_notify_sink.h"
+
+class SinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(1, sink.Init(NoWindow())); }
+  void TearDown() override { sink.ReleaseRing(); }
+
+  static HWND NoWindow() { return reinterpret_cast<HWND>(static_cast<intptr_t>(0x7FFF0002)); }
+
+  static CString Bytes(const std::string& text) {
+    return CString(text.data(), static_cast<int>(text.size()));
+  }
+
+  // Pulls the slot most recently written: returns its kind and payload.
+  struct Pulled {
+    int nKind = -1;
+    std::vector<unsigned char> payload;
+  };
+  Pulled PullLast(uint32_t nLength) {
+    Pulled pulled;
+    unsigned char buffer[NORLEN_PAYLOAD_CAPACITY];
+    sink.GetNotify(static_cast<int>(m_nNextSlot++ % NORLEN_RING_CAPACITY), buffer, &pulled.nKind);
+    pulled.payload.assign(buffer, buffer + nLength);
+    return pulled;
+  }
+
+  CMsgNotifySink sink;
+  unsigned m_nNextSlot = 0;
+};
+
+#endif  // NORLEN_TESTS_UNIT_SINK_FIXTURE_H_

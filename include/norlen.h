@@ -171,6 +171,9 @@ class IMSGData {
   virtual int GetRecSize() = 0;               /* bytes per record; 0 without records */
   /* Copies every record back to back when nSize == GetRecSize() * GetCount(); else 0. */
   virtual int GetRecords(unsigned char* pBuffer, unsigned long nSize) = 0;
+
+ protected:
+  ~IMSGData() {} /* not virtual, and not callable by clients: the library owns every result */
 };
 #else
 typedef struct IMSGData IMSGData;

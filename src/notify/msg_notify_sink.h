@@ -14,7 +14,9 @@
 
 typedef CMap<int, int, CString, const CString&> CNotifyTextMap;
 
-class CMsgNotifySink : public IIQZMsgNotify {
+// Final: the library interface has no virtual destructor, so the sink is destroyed only as
+// itself.
+class CMsgNotifySink final : public IIQZMsgNotify {
  public:
   static constexpr unsigned kRingCapacity = NORLEN_RING_CAPACITY;
   static constexpr int kMaxTexts = NORLEN_MAX_TEXTS;

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeepAliveCase{"Nothing", -1, true}, KeepAliveCase{"Records", 1, false},
                       KeepAliveCase{"KeepAlives", 5, false}, KeepAliveCase{"Texts", 9, true},
                       KeepAliveCase{"Completions", 6, true}),
-    [](const ::testing::TestParamInfo<KeepAliveCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<KeepAliveCase>& p) { return p.param.name; });
 
 TEST_F(ClientTest, AfterReRegistrationOldSlotsReadTheNewEmptyRing) {
   window->SetAutoPull(false);

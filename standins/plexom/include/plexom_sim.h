@@ -96,6 +96,15 @@ PLEXOM_SIM_API void PLEXOM_SIM_CALL PlexomSim_SetAutoAnswer(int on);
 /* Delay of the automatic answer in milliseconds (default 10). */
 PLEXOM_SIM_API void PLEXOM_SIM_CALL PlexomSim_SetAnswerDelay(long ms);
 
+/* Parameter `index` (from 0) of the last ExecReq's request text, with &amp; &lt; &gt; &apos;
+   &quot; decoded: copies at most size-1 bytes and a NUL, returns the value's full length, or -1
+   when there was no ExecReq, its text did not parse, or it has no such parameter. */
+PLEXOM_SIM_API int PLEXOM_SIM_CALL PlexomSim_LastRequestParam(int index, char* buffer, int size);
+
+/* The command number (Cmd) of the last ExecReq's request text, or -1 when there was no ExecReq
+   or its text did not parse. */
+PLEXOM_SIM_API int PLEXOM_SIM_CALL PlexomSim_LastRequestCommand(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,87 @@
+// CRKLog: formats on the calling thread, then hands one finished line to the file.
+#include "platform/vurer.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "log_file.h"
+#include "log_line.h"
+#include "log_platform.h"
+
+namespace {
+
+// A Write that no operator() announced on its thread gets the trace level.
+constexpr int kDefaultLevel = CRKLog::LvlTrace;
+
+// The level chosen by operator(), kept per thread and for one logger: several threads write
+// through the same logger at once, each with its own level.
+thread_local const void* t_pLevelOwner = nullptr;
+thread_local int t_nLevel = kDefaultLevel;
+
+vurer::LogFile* File(void* pImpl) { return static_cast<vurer::LogFile*>(pImpl); }
+
+// Formats into the stack buffer, or into *pHeap when the message is longer: never cut.
+// Returns the message, or null when the format is refused.
+template <std::size_t N>
+const char* FormatMessage(char (&szStack)[N], std::vector<char>* pHeap, const char* pszFormat,
+                          va_list args, std::size_t* pLength) {
+  va_list argsCopy;
+  va_copy(argsCopy, args);
+  const int nLength = std::vsnprintf(szStack, N, pszFormat, argsCopy);
+  va_end(argsCopy);
+  if (nLength < 0) return nullptr;
+  *pLength = static_cast<std::size_t>(nLength);
+  if (*pLength < N) return szStack;
+  pHeap->resize(*pLength + 1);
+  std::vsnprintf(pHeap->data(), pHeap->size(), pszFormat, args);
+  return pHeap->data();
+}
+
+}  // namespace
+
+CRKLog::CRKLog() : m_pImpl(new vurer::LogFile) {}
+
+CRKLog::~CRKLog() { delete File(m_pImpl); }
+
+void CRKLog::storage(const char* folder, const char* /*category*/, const char* name,
+                     bool /*bFlag1*/, bool /*bFlag2*/) {
+  try {
+    File(m_pImpl)->SetPlace(folder != nullptr ? folder : "", name != nullptr ? name : "");
+  } catch (...) {
+    // Without memory for the names the previous place stays closed and lines are dropped.
+  }
+}
+
+CRKLog& CRKLog::operator()(Lvl level) {
+  t_pLevelOwner = this;
+  t_nLevel = level;
+  return *this;
+}
+
+void CRKLog::Write(const char* format, ...) {
+  const int nLevel = t_pLevelOwner == this ? t_nLevel : kDefaultLevel;
+  t_pLevelOwner = nullptr;
+  t_nLevel = kDefaultLevel;
+  if (format == nullptr) return;
+  const vurer::LocalTime now = vurer::LocalNow();
+  va_list args;
+  va_start(args, format);
+  try {
+    // Buffers of this call only: a thread-local object with a destructor would outlive the
+    // library when it is unloaded while the thread goes on.
+    char szMessage[1024];
+    std::vector<char> longMessage;
+    std::size_t nLength = 0;
+    const char* pMessage = FormatMessage(szMessage, &longMessage, format, args, &nLength);
+    if (pMessage != nullptr) {
+      std::string line;
+      vurer::BuildLine(now, nLevel, vurer::CurrentThreadId(), pMessage, nLength, &line);
+      File(m_pImpl)->Append(now, line);
+    }
+  } catch (...) {
+    // A line that cannot be held is dropped; a logger never throws into its caller.
+  }
+  va_end(args);
+}

@@ -1,0 +1,326 @@
+#include "monitor_client.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <ostream>
+
+#include "message_wait.h"
+#include "notify_decode.h"
+#include "plexom_sim.h"
+#include "safe_text.h"
+
+namespace {
+
+MonitorClient* g_pClient = nullptr;
+const char kClassName[] = "NorlenMonitorWindow";
+
+// The wait is cut into short steps so that Ctrl+C ends the run promptly even when nothing
+// arrives.
+constexpr DWORD kMaxWaitMs = 50;
+
+// Answers larger than this are described but their records are not copied.
+constexpr uint64_t kMaxRecordBytes = 64u << 20;
+
+bool ReadStats(NorlenStats* pStats) {
+  *pStats = NorlenStats();
+  pStats->cbSize = sizeof(NorlenStats);
+  return QZMGetStats(pStats, static_cast<int>(sizeof(NorlenStats))) == 1;
+}
+
+// The simulator's default symbols ("ID:KEY,ID:KEY,...") as keys to add.
+std::vector<KeySpec> DefaultSymbols() {
+  std::vector<char> buffer(256);
+  int nLength = PlexomSim_Symbols(buffer.data(), static_cast<int>(buffer.size()));
+  if (nLength >= static_cast<int>(buffer.size())) {
+    buffer.resize(static_cast<std::size_t>(nLength) + 1);
+    nLength = PlexomSim_Symbols(buffer.data(), static_cast<int>(buffer.size()));
+  }
+  std::vector<KeySpec> keys;
+  if (nLength <= 0) return keys;
+  const std::string list(buffer.data(),
+                         std::min(static_cast<std::size_t>(nLength), buffer.size() - 1));
+  std::size_t nStart = 0;
+  while (nStart <= list.size()) {
+    const std::size_t nComma = std::min(list.find(',', nStart), list.size());
+    KeySpec spec;
+    if (ParseKeySpec(list.substr(nStart, nComma - nStart), &spec).empty()) keys.push_back(spec);
+    nStart = nComma + 1;
+  }
+  return keys;
+}
+
+void AssignSafe(std::string* pOut, const std::string& text) {
+  pOut->clear();
+  AppendSafeText(pOut, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+}  // namespace
+
+MonitorClient::MonitorClient(const MonitorOptions& options, MonitorOutput* pOutput,
+                             const volatile std::sig_atomic_t* pInterrupted)
+    : m_options(options), m_pOutput(pOutput), m_pInterrupted(pInterrupted) {}
+
+MonitorClient::~MonitorClient() {
+  if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
+  if (m_bClassRegistered) UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
+  if (g_pClient == this) g_pClient = nullptr;
+}
+
+int MonitorClient::Run(std::ostream& err) {
+  m_start = Clock::now();
+  m_deadline = m_start + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(m_options.dDurationSeconds));
+  m_nextCheck = m_start + std::chrono::milliseconds(m_options.nCheckIntervalMs);
+  if (!CreateMessageWindow()) {
+    err << "norlen-monitor: cannot create the message window (error " << GetLastError() << ")\n";
+    return 1;
+  }
+  if (QZMInit(m_hWnd, 0, "norlen-monitor", nullptr) != 1) {
+    QZMFini();  // a failed start can leave a messaging client behind
+    err << "norlen-monitor: QZMInit failed: the messaging library could not be loaded or "
+           "the notification sink not registered\n";
+    return 1;
+  }
+  m_pOutput->Begin();
+  Subscribe(err);
+  SendQueries();
+  Loop();
+  m_summary.dSeconds = Elapsed();
+  m_summary.bHaveStats = ReadStats(&m_summary.stats);
+  QZMFini();
+  m_bStopping = true;
+  // The library is stopped, so nothing is posted any more; what is still queued goes unread.
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  if (!m_failure.empty()) {
+    err << "norlen-monitor: " << m_failure << '\n';
+    return 1;
+  }
+  m_summary.bInterrupted = *m_pInterrupted != 0;
+  m_pOutput->Summary(m_summary, m_options.bFullStats);
+  return 0;
+}
+
+bool MonitorClient::CreateMessageWindow() {
+  g_pClient = this;
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = &MonitorClient::WndProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = kClassName;
+  m_bClassRegistered = RegisterClassA(&wc) != 0;
+  if (!m_bClassRegistered) return false;
+  m_hWnd = CreateWindowExA(0, kClassName, "norlen-monitor", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           wc.hInstance, nullptr);
+  return m_hWnd != nullptr;
+}
+
+void MonitorClient::Subscribe(std::ostream& err) {
+  std::vector<KeySpec> keys = m_options.keys;
+  if (m_options.ids.empty() && keys.empty()) keys = DefaultSymbols();
+  for (const std::string& id : m_options.ids) {
+    if (QZMsgConnect(id.c_str(), 0) != 1) {
+      err << "norlen-monitor: QZMsgConnect(" << id << ") failed\n";
+    }
+  }
+  for (const KeySpec& spec : keys) {
+    if (QZAddMsg(spec.id.c_str(), spec.key.c_str(), 0) != 1) {
+      err << "norlen-monitor: QZAddMsg(" << spec.id << ", " << spec.key << ") failed\n";
+    }
+  }
+}
+
+void MonitorClient::SendQueries() {
+  for (const QuerySpec& spec : m_options.queries) {
+    MSGParamQuery query = {};
+    // The lengths were checked with the options, so each text keeps its terminator.
+    std::memcpy(query.BID, spec.bid.data(), std::min(spec.bid.size(), sizeof(query.BID) - 1));
+    std::memcpy(query.Key, spec.key.data(), std::min(spec.key.size(), sizeof(query.Key) - 1));
+    query.TradeDate = spec.nTradeDate;
+    query.ResetSeed = spec.nResetSeed;
+    query.RecCount = spec.nRecCount;
+    unsigned long nCookie = 0;
+    QueryEvent event;
+    event.bAccepted = QZMQuery(&query, &nCookie) == 1;
+    event.dSeconds = Elapsed();
+    event.nCookie = nCookie;
+    AssignSafe(&event.bid, spec.bid);
+    AssignSafe(&event.key, spec.key);
+    event.nTradeDate = spec.nTradeDate;
+    event.nResetSeed = spec.nResetSeed;
+    event.nRecCount = spec.nRecCount;
+    if (event.bAccepted) {
+      ++m_summary.nQueriesSent;
+      m_pendingCookies.push_back(nCookie);
+    }
+    m_pOutput->Query(event);
+  }
+}
+
+void MonitorClient::Loop() {
+  while (!ShouldStop()) {
+    WaitForMessage(NextWaitMs());
+    MSG msg;
+    while (!ShouldStop() && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        m_bStopping = true;
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+      CheckConnectWhenDue();
+    }
+    CheckConnectWhenDue();
+  }
+}
+
+bool MonitorClient::ShouldStop() const {
+  return m_bStopping || *m_pInterrupted != 0 || Clock::now() >= m_deadline;
+}
+
+DWORD MonitorClient::NextWaitMs() const {
+  const Clock::time_point until = std::min(m_deadline, m_nextCheck);
+  const auto nMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+  return static_cast<DWORD>(std::clamp<long long>(nMs, 0, kMaxWaitMs));
+}
+
+void MonitorClient::CheckConnectWhenDue() {
+  const Clock::time_point now = Clock::now();
+  if (now < m_nextCheck || m_bStopping) return;
+  const std::chrono::milliseconds interval(m_options.nCheckIntervalMs);
+  m_nextCheck += interval;
+  if (m_nextCheck <= now) m_nextCheck = now + interval;
+  NorlenStats before;
+  NorlenStats after;
+  const bool bBefore = ReadStats(&before);
+  QZMCheckConnect();
+  if (bBefore && ReadStats(&after) && after.SinkRegistrations > before.SinkRegistrations) {
+    ++m_summary.nReconnects;
+    ReconnectEvent event;
+    event.dSeconds = Elapsed();
+    event.nRegistrations = after.SinkRegistrations;
+    m_pOutput->Reconnect(event);
+  }
+}
+
+LRESULT CALLBACK MonitorClient::WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam) {
+  MonitorClient* const pClient = g_pClient;
+  if (pClient == nullptr || (nMessage != WM_QZNOTIFY && nMessage != WM_QZREQNOTIFY)) {
+    return DefWindowProcA(hWnd, nMessage, wParam, lParam);
+  }
+  if (pClient->m_bStopping) return 0;
+  // An exception must not unwind through the system's dispatch code: stop the run instead.
+  try {
+    if (nMessage == WM_QZNOTIFY) {
+      pClient->OnNotify(wParam, lParam);
+    } else {
+      pClient->OnResult(wParam, lParam);
+    }
+  } catch (const std::exception& e) {
+    pClient->m_failure = e.what();
+    pClient->m_bStopping = true;
+  }
+  return 0;
+}
+
+void MonitorClient::OnNotify(WPARAM wParam, LPARAM lParam) {
+  // Only a text arrives without a ring record; every other message names a slot to pull.
+  if (wParam == NORLEN_KIND_TEXT) {
+    OnText(lParam);
+  } else {
+    OnRecord(static_cast<int>(wParam), lParam);
+  }
+  ++m_summary.nNotifications;
+  if (m_options.nCount != 0 && m_summary.nNotifications >= m_options.nCount) m_bStopping = true;
+}
+
+void MonitorClient::OnRecord(int nPostedKind, LPARAM lParam) {
+  // Zeroed because a pull copies only the record's Length bytes (none for an unwritten slot).
+  unsigned char payload[NORLEN_PAYLOAD_CAPACITY] = {};
+  int nKind = -1;  // stays -1 when the pull writes nothing
+  QZMGetNotify(static_cast<int>(lParam), payload, &nKind);
+  m_notify.dSeconds = Elapsed();
+  m_notify.nPostedKind = nPostedKind;
+  m_notify.nKind = nKind;
+  m_notify.nSlot = static_cast<long>(lParam);
+  DecodeRecord(nKind, payload, &m_notify);
+  if (nKind < 0) {
+    ++m_summary.nRefused;
+  } else if (nKind <= NORLEN_KIND_TEXT) {
+    ++m_summary.perKind[nKind];
+  } else {
+    ++m_summary.nOtherKinds;
+  }
+  m_pOutput->Notify(m_notify);
+}
+
+void MonitorClient::OnText(LPARAM lParam) {
+  const int nId = static_cast<int>(lParam);
+  m_text.dSeconds = Elapsed();
+  m_text.nTextId = nId;
+  m_text.nLength = QZMGetTextLength(nId);
+  m_text.bTaken = false;
+  m_text.bAbbreviated = false;
+  m_text.preview.clear();
+  if (m_text.nLength > 0) {
+    const std::size_t nLength = static_cast<std::size_t>(m_text.nLength);
+    if (m_textBuffer.size() < nLength) m_textBuffer.resize(nLength);
+    m_text.bTaken = QZMTakeText(nId, m_textBuffer.data(), m_text.nLength) == 1;
+    if (m_text.bTaken) {
+      const std::size_t nShown = std::min(nLength, kTextPreviewBytes);
+      AppendSafeText(&m_text.preview, m_textBuffer.data(), nShown);
+      m_text.bAbbreviated = nShown < nLength;
+    }
+  }
+  ++m_summary.perKind[NORLEN_KIND_TEXT];
+  m_pOutput->Text(m_text);
+}
+
+void MonitorClient::OnResult(WPARAM wParam, LPARAM lParam) {
+  // Both travel as 32-bit numbers; the casts undo the widening of the message parameters.
+  const unsigned long nCookie = static_cast<uint32_t>(lParam);
+  ResultEvent result;
+  result.dSeconds = Elapsed();
+  result.nCookie = nCookie;
+  result.nValue = static_cast<int32_t>(wParam);
+  IMSGData* pData = nullptr;
+  result.bFound = QZMGetInterfaceQuery(nCookie, &pData) == 1 && pData != nullptr;
+  if (result.bFound) {
+    result.chRebuild = pData->GetRebuild();
+    result.nRecCount = pData->GetRecCount();
+    result.nCount = pData->GetCount();
+    result.nRecSize = pData->GetRecSize();
+    std::memcpy(result.head, pData->GetHead(), sizeof(result.head));
+    ReadRecords(pData, &result);
+    // The pointer is not touched after this: the result belongs to the library again.
+    result.bReleased = QZMRelease(nCookie) == 1;
+  }
+  const auto it = std::find(m_pendingCookies.begin(), m_pendingCookies.end(), nCookie);
+  if (it != m_pendingCookies.end()) {
+    m_pendingCookies.erase(it);
+    ++m_summary.nQueriesAnswered;
+  }
+  m_pOutput->Result(result);
+}
+
+void MonitorClient::ReadRecords(IMSGData* pData, ResultEvent* pResult) {
+  const int nCount = pResult->nCount;
+  const int nRecSize = pResult->nRecSize;
+  if (nCount <= 0 || nRecSize < 0) return;
+  const uint64_t nTotal = static_cast<uint64_t>(nCount) * static_cast<uint64_t>(nRecSize);
+  if (nTotal > kMaxRecordBytes) return;
+  m_recordBuffer.resize(static_cast<std::size_t>(nTotal) + 1);  // never empty: data() is valid
+  pResult->bRecordsRead =
+      pData->GetRecords(m_recordBuffer.data(), static_cast<unsigned long>(nTotal)) == 1;
+  if (!pResult->bRecordsRead) return;
+  pResult->nShownRecords = std::min(nCount, kShownRecords);
+  pResult->shownRecords.assign(
+      m_recordBuffer.begin(),
+      m_recordBuffer.begin() + static_cast<std::ptrdiff_t>(pResult->nShownRecords) * nRecSize);
+}
+
+double MonitorClient::Elapsed() const {
+  return std::chrono::duration<double>(Clock::now() - m_start).count();
+}

@@ -1,0 +1,73 @@
+// The monitor as the client program that it is: a message-only window, QZMInit, and from then on
+// only the exports and the two window messages, in one message loop on one thread.
+#ifndef NORLEN_TOOLS_MONITOR_MONITOR_CLIENT_H_
+#define NORLEN_TOOLS_MONITOR_MONITOR_CLIENT_H_
+
+#include <chrono>
+#include <csignal>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "events.h"
+#include "monitor_output.h"
+#include "options.h"
+
+class MonitorClient {
+ public:
+  // Keeps references to all three; they must outlive the client. *pInterrupted becoming
+  // non-zero (from a signal handler) ends the run early, as the deadline does. One client per
+  // process: the window procedure finds it through a static pointer.
+  MonitorClient(const MonitorOptions& options, MonitorOutput* pOutput,
+                const volatile std::sig_atomic_t* pInterrupted);
+  MonitorClient(const MonitorClient&) = delete;
+  MonitorClient& operator=(const MonitorClient&) = delete;
+  // Destroys the window if Run made one.
+  ~MonitorClient();
+
+  // Creates the window, starts the library, subscribes, sends the queries, runs the message loop
+  // until --duration, --count or an interrupt ends it, stops the library and prints the summary.
+  // Returns 0 after a clean run; 1 when the window or the library could not be started, or an
+  // event could not be shown (the reason goes to err as one line). Call once, on the thread that
+  // is to own the window.
+  int Run(std::ostream& err);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  static LRESULT CALLBACK WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
+  bool CreateMessageWindow();
+  void Subscribe(std::ostream& err);
+  void SendQueries();
+  void Loop();
+  bool ShouldStop() const;
+  DWORD NextWaitMs() const;
+  void CheckConnectWhenDue();
+  void OnNotify(WPARAM wParam, LPARAM lParam);
+  void OnRecord(int nPostedKind, LPARAM lParam);
+  void OnText(LPARAM lParam);
+  void OnResult(WPARAM wParam, LPARAM lParam);
+  // Copies the answer's records and keeps the first few in *pResult.
+  void ReadRecords(IMSGData* pData, ResultEvent* pResult);
+  double Elapsed() const;
+
+  const MonitorOptions& m_options;
+  MonitorOutput* m_pOutput;
+  const volatile std::sig_atomic_t* m_pInterrupted;
+  HWND m_hWnd = nullptr;
+  bool m_bClassRegistered = false;
+  bool m_bStopping = false;
+  std::string m_failure;  // what went wrong inside the window procedure; empty when nothing did
+  Clock::time_point m_start;
+  Clock::time_point m_deadline;
+  Clock::time_point m_nextCheck;
+  std::vector<unsigned long> m_pendingCookies;  // queries sent and not answered yet
+  // Reused for every event, so a warm monitor allocates little per notification.
+  NotifyEvent m_notify;
+  TextEvent m_text;
+  std::vector<unsigned char> m_textBuffer;
+  std::vector<unsigned char> m_recordBuffer;
+  SummaryEvent m_summary;
+};
+
+#endif  // NORLEN_TOOLS_MONITOR_MONITOR_CLIENT_H_

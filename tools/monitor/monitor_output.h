@@ -1,0 +1,28 @@
+// Where the monitor's lines go: one implementation per format (HumanOutput, JsonOutput).
+#ifndef NORLEN_TOOLS_MONITOR_MONITOR_OUTPUT_H_
+#define NORLEN_TOOLS_MONITOR_MONITOR_OUTPUT_H_
+
+#include "events.h"
+
+// Each call writes whole lines to the stream given at creation and flushes it, so a reader on a
+// pipe sees every event as it happens. Called from the monitor's message-loop thread only.
+class MonitorOutput {
+ public:
+  virtual ~MonitorOutput() = default;
+  // Once, before any event (the column header, for formats that have one).
+  virtual void Begin() = 0;
+  // A ring notification, as decoded by the kind that the pull returned.
+  virtual void Notify(const NotifyEvent& event) = 0;
+  // A kind-10 text, with its preview and full length.
+  virtual void Text(const TextEvent& event) = 0;
+  // A query as sent, with its cookie and whether the library took it.
+  virtual void Query(const QueryEvent& event) = 0;
+  // An answer: its header fields, head and first records.
+  virtual void Result(const ResultEvent& event) = 0;
+  // A connection check that registered a fresh notification sink.
+  virtual void Reconnect(const ReconnectEvent& event) = 0;
+  // Once, last. bFullStats: every library counter, else the short set.
+  virtual void Summary(const SummaryEvent& event, bool bFullStats) = 0;
+};
+
+#endif  // NORLEN_TOOLS_MONITOR_MONITOR_OUTPUT_H_

@@ -1,0 +1,134 @@
+#include "options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <ostream>
+
+namespace {
+
+// A whole decimal 32-bit integer with an optional minus sign; nothing else around it.
+bool ParseInt32(const std::string& text, int32_t* pValue) {
+  const char* const pBegin = text.data();
+  const char* const pEnd = pBegin + text.size();
+  const std::from_chars_result r = std::from_chars(pBegin, pEnd, *pValue);
+  return !text.empty() && r.ec == std::errc() && r.ptr == pEnd;
+}
+
+std::vector<std::string> SplitAtCommas(const std::string& text) {
+  std::vector<std::string> fields;
+  std::size_t nStart = 0;
+  for (;;) {
+    const std::size_t nComma = text.find(',', nStart);
+    fields.push_back(text.substr(nStart, nComma - nStart));
+    if (nComma == std::string::npos) return fields;
+    nStart = nComma + 1;
+  }
+}
+
+// Adapts a parse function to a CLI11 check that reports its error text.
+template <typename Spec>
+CLI::Validator SpecCheck(std::string (*pParse)(const std::string&, Spec*), const char* pszName) {
+  return CLI::Validator(
+      [pParse](std::string& text) {
+        Spec spec;
+        return pParse(text, &spec);
+      },
+      "", pszName);
+}
+
+}  // namespace
+
+std::string ParseKeySpec(const std::string& text, KeySpec* pSpec) {
+  const std::size_t nColon = text.find(':');
+  if (nColon == std::string::npos) return "'" + text + "' is not ID:KEY";
+  pSpec->id = text.substr(0, nColon);
+  pSpec->key = text.substr(nColon + 1);
+  if (pSpec->id.empty() || pSpec->key.empty()) return "'" + text + "' needs both ID and KEY";
+  return std::string();
+}
+
+std::string ParseQuerySpec(const std::string& text, QuerySpec* pSpec) {
+  const std::vector<std::string> fields = SplitAtCommas(text);
+  if (fields.size() != 5) {
+    return "'" + text + "' is not BID,KEY,TRADEDATE,RESETSEED,RECCOUNT (5 fields)";
+  }
+  if (fields[0].size() > kMaxQueryBid) {
+    return "BID '" + fields[0] + "' is longer than " + std::to_string(kMaxQueryBid) + " characters";
+  }
+  if (fields[1].size() > kMaxQueryKey) {
+    return "KEY '" + fields[1] + "' is longer than " + std::to_string(kMaxQueryKey) + " characters";
+  }
+  // A zero byte cannot come from a command line, so the texts are whole once copied.
+  pSpec->bid = fields[0];
+  pSpec->key = fields[1];
+  int32_t* const pNumbers[3] = {&pSpec->nTradeDate, &pSpec->nResetSeed, &pSpec->nRecCount};
+  const char* const pszNames[3] = {"TRADEDATE", "RESETSEED", "RECCOUNT"};
+  for (int i = 0; i < 3; ++i) {
+    if (!ParseInt32(fields[2 + i], pNumbers[i])) {
+      return std::string(pszNames[i]) + " '" + fields[2 + i] + "' is not a 32-bit integer";
+    }
+  }
+  return std::string();
+}
+
+ParseOutcome ParseOptions(int argc, const char* const* argv, MonitorOptions* pOptions,
+                          std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "Watches what Norlen delivers: prints every notification as it arrives, sends queries and "
+      "prints their answers, and ends with a summary and the library's counters.",
+      "norlen-monitor"};
+  app.failure_message([](const CLI::App* pApp, const CLI::Error& e) {
+    return std::string("norlen-monitor: ") + e.what() + "\n\n" + pApp->help();
+  });
+  app.footer(
+      "Without --id or --key it subscribes to the simulator's default symbols.\n"
+      "Example: norlen-monitor --key DEMO:ALPHA --query DEMO,ALPHA,20261222,1,5 --json");
+
+  MonitorOptions options;
+  std::vector<std::string> keyTexts;
+  std::vector<std::string> queryTexts;
+  app.add_option("--id", options.ids, "connect to a whole identifier (repeatable)")
+      ->allow_extra_args(false)
+      ->type_name("ID");
+  app.add_option("--key", keyTexts, "add one key under an identifier (repeatable)")
+      ->allow_extra_args(false)
+      ->type_name("ID:KEY")
+      ->check(SpecCheck(&ParseKeySpec, "ID:KEY"));
+  app.add_option("--query", queryTexts, "send a query and print its answer (repeatable)")
+      ->allow_extra_args(false)
+      ->type_name("BID,KEY,TRADEDATE,RESETSEED,RECCOUNT")
+      ->check(SpecCheck(&ParseQuerySpec, "QUERY"));
+  app.add_option("--duration", options.dDurationSeconds, "seconds to run (default 10)")
+      ->type_name("SECONDS")
+      ->check(CLI::Range(0.001, 1.0e7).description(""));
+  app.add_option("--count", options.nCount, "stop after N notifications")
+      ->type_name("N")
+      ->check(CLI::Validator(CLI::PositiveNumber).description(""));
+  app.add_option("--check-interval", options.nCheckIntervalMs,
+                 "milliseconds between connection checks (default 5000)")
+      ->type_name("MS")
+      ->check(CLI::Range(1u, 86400000u).description(""));
+  app.add_flag("--json", options.bJson, "one JSON object per line instead of columns");
+  app.add_flag("--stats", options.bFullStats, "print every library counter in the summary");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    ParseOutcome outcome;
+    outcome.nExitCode = app.exit(e, out, err) == 0 ? 0 : 2;
+    return outcome;
+  }
+  for (const std::string& text : keyTexts) {
+    options.keys.emplace_back();
+    ParseKeySpec(text, &options.keys.back());
+  }
+  for (const std::string& text : queryTexts) {
+    options.queries.emplace_back();
+    ParseQuerySpec(text, &options.queries.back());
+  }
+  *pOptions = std::move(options);
+  ParseOutcome outcome;
+  outcome.bRun = true;
+  return outcome;
+}

@@ -1,0 +1,61 @@
+// The command line of norlen-monitor: what to subscribe to, which queries to send, when to stop
+// and how to print.
+#ifndef NORLEN_TOOLS_MONITOR_OPTIONS_H_
+#define NORLEN_TOOLS_MONITOR_OPTIONS_H_
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// One key to add under an identifier (--key ID:KEY).
+struct KeySpec {
+  std::string id;
+  std::string key;
+};
+
+// One query to send (--query BID,KEY,TRADEDATE,RESETSEED,RECCOUNT); the texts fit MSGParamQuery.
+struct QuerySpec {
+  std::string bid;
+  std::string key;
+  int32_t nTradeDate = 0;
+  int32_t nResetSeed = 0;
+  int32_t nRecCount = 0;
+};
+
+struct MonitorOptions {
+  std::vector<std::string> ids;  // --id: whole identifiers to connect to
+  std::vector<KeySpec> keys;     // --key
+  std::vector<QuerySpec> queries;
+  double dDurationSeconds = 10.0;
+  uint64_t nCount = 0;  // stop after this many notifications; 0: no limit
+  unsigned nCheckIntervalMs = 5000;
+  bool bJson = false;
+  bool bFullStats = false;
+};
+
+// What the caller does after ParseOptions.
+struct ParseOutcome {
+  bool bRun = false;  // the options are complete: run the monitor
+  int nExitCode = 0;  // when not running: 0 after --help, 2 for bad arguments
+};
+
+// Longest texts that MSGParamQuery holds (each field keeps one byte for its terminator).
+constexpr std::size_t kMaxQueryBid = 8;
+constexpr std::size_t kMaxQueryKey = 18;
+
+// Reads "ID:KEY" into *pSpec (split at the first colon; both parts non-empty). Returns an empty
+// string on success, else what is wrong (and *pSpec is unspecified).
+std::string ParseKeySpec(const std::string& text, KeySpec* pSpec);
+
+// Reads "BID,KEY,TRADEDATE,RESETSEED,RECCOUNT" into *pSpec: exactly five fields, BID of at most 8
+// and KEY of at most 18 characters, three decimal 32-bit integers. Returns an empty string on
+// success, else what is wrong.
+std::string ParseQuerySpec(const std::string& text, QuerySpec* pSpec);
+
+// Parses argv (argv[0] is the program) into *pOptions. --help prints the usage to out; a bad
+// argument prints the reason and the usage to err. Any thread; keeps no state.
+ParseOutcome ParseOptions(int argc, const char* const* argv, MonitorOptions* pOptions,
+                          std::ostream& out, std::ostream& err);
+
+#endif  // NORLEN_TOOLS_MONITOR_OPTIONS_H_

@@ -1,0 +1,38 @@
+// The cookies of queries that are still outstanding: issued by QZMQuery and neither cancelled
+// nor released. The answer to a query is accepted only while its cookie is listed here.
+#ifndef NORLEN_QUERY_COOKIE_LIST_H_
+#define NORLEN_QUERY_COOKIE_LIST_H_
+
+#include "platform/afx.h"
+#include "platform/thread_annotations.h"
+
+// Cookies in the order they were added, each at most once. Cookies are 32-bit: where unsigned
+// long is wider, a value above 0xFFFFFFFF is never held. Every operation takes the list's own
+// lock for its whole run and calls nothing outside the list, so any thread may call any of
+// them at any time.
+class CCookieList {
+ public:
+  CCookieList() = default;
+  CCookieList(const CCookieList&) = delete;
+  CCookieList& operator=(const CCookieList&) = delete;
+  virtual ~CCookieList() = default;
+
+  // Appends the cookie unless it is held already. Returns 1. Throws CMemoryException* (and
+  // leaves the list as it was) when the array cannot grow.
+  int Add(unsigned long cookie);
+  // Removes the cookie; the cookies behind it keep their order. 1 when it was held, else 0.
+  int Remove(unsigned long cookie) noexcept;
+  // 1 when the cookie is held, else 0.
+  int Contains(unsigned long cookie) noexcept;
+  // The number of cookies held.
+  int Count() noexcept;
+
+ private:
+  // The index of the cookie, or -1.
+  int IndexOf(unsigned long cookie) const noexcept NL_REQUIRES(m_csCookies);
+
+  CDWordArray m_arCookies NL_GUARDED_BY(m_csCookies);
+  CCriticalSection m_csCookies;
+};
+
+#endif  // NORLEN_QUERY_COOKIE_LIST_H_

@@ -1,0 +1,75 @@
+// The answers that have arrived, kept until the client releases them and a purge tick deletes
+// them.
+#ifndef NORLEN_QUERY_QUERY_STORE_H_
+#define NORLEN_QUERY_QUERY_STORE_H_
+
+#include <cstdint>
+
+#include "platform/afx.h"
+#include "platform/thread_annotations.h"
+#include "result/periodic_task.h"
+
+class CPeriodicWorker;
+class CQueryResult;
+
+// Owns its results, in the order they were created; several may carry one cookie, and every
+// lookup takes the first. Besides the destructor only a purge tick deletes results, and it
+// takes a result only once it is both released and marked parsed, so that no result is deleted
+// while its answer is still being parsed into it. Every operation that touches the results takes
+// m_csResults, holds it only for the array work, and calls nothing outside the store while
+// holding it. Results are deleted on the purge worker's thread after the lock is let go.
+class CQueryStore : public IPeriodicTask {
+ public:
+  CQueryStore() noexcept;
+  CQueryStore(const CQueryStore&) = delete;
+  CQueryStore& operator=(const CQueryStore&) = delete;
+
+  // IPeriodicTask, on the purge worker's thread. OnTick deletes every result that was released
+  // and marked parsed before it took the lock; each returns 0.
+  int OnStart() override;
+  int OnTick() override;
+  int OnStop() override;
+
+  // Stops the purge worker, then deletes every result, released or not. The thread that owns
+  // the store (the module's unload), with no other call running.
+  virtual ~CQueryStore();
+
+  // For a status of 0, appends a new empty result with the cookie and returns it; the store
+  // keeps ownership. Null for another status or when memory runs out (nothing is stored then).
+  // Any thread.
+  CQueryResult* CreateResult(unsigned long cookie, long status) noexcept;
+  // Tells the store that the completion handler is done with pResult (parsed, or given up on
+  // before parsing): from now on the purge may delete it once it is released. pResult must be
+  // a result that this store returned and that no purge could have deleted yet. Any thread.
+  void MarkParsed(CQueryResult* pResult) noexcept;
+  // Marks the first result with the cookie released (again, if it was). 1 when there was one,
+  // else 0. Any thread.
+  int MarkReleased(unsigned long cookie) noexcept;
+  // The first result with the cookie, released or not, once its answer is parsed; null when
+  // there is none, or while the first one is still being parsed. The store's lock is let go
+  // before this returns: the caller may use the result until it is released. Any thread.
+  CQueryResult* Find(unsigned long cookie) noexcept;
+  // True when any result, released or not, carries the cookie. Any thread.
+  bool HoldsCookie(unsigned long cookie) noexcept;
+
+  // Starts the purge worker at below-normal priority, ticking every m_nPurgeInterval ms; a
+  // worker left from an earlier StartPurge is stopped and deleted first. Returns 1, also when
+  // the thread itself could not be started (no purge runs then), 0 when the worker could not
+  // be made. The thread that starts the library, while no other export runs.
+  int StartPurge() noexcept;
+  // Stops and deletes the purge worker, if any. Same thread rules as StartPurge.
+  void StopPurge() noexcept;
+
+  // Pause between purge ticks in ms, used by the next StartPurge; 30000 at construction.
+  uint32_t m_nPurgeInterval;
+
+ private:
+  // The position of the first result with the cookie, or -1.
+  int IndexOf(unsigned long cookie) const noexcept NL_REQUIRES(m_csResults);
+
+  CPtrArray m_arResults NL_GUARDED_BY(m_csResults);  // CQueryResult*, owned
+  CCriticalSection m_csResults;
+  CPeriodicWorker* m_pWorker;  // owned; null without a purge worker
+};
+
+#endif  // NORLEN_QUERY_QUERY_STORE_H_

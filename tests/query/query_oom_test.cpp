@@ -1,0 +1,160 @@
+// The parser and the store when memory runs out. The program replaces the allocator so that a
+// test can make chosen allocations fail.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "core/counters.h"
+#include "query/answer_block.h"
+#include "query/query_store.h"
+#include "result/query_result.h"
+
+namespace {
+
+// Decides, per allocation of nBytes, whether it fails; null lets every allocation through.
+std::atomic<bool (*)(std::size_t)> g_pfnFails{nullptr};
+
+bool Fails(std::size_t nBytes) {
+  bool (*pfnFails)(std::size_t) = g_pfnFails.load();
+  return pfnFails != nullptr && pfnFails(nBytes);
+}
+
+void* Allocate(std::size_t nBytes) noexcept {
+  if (Fails(nBytes)) return nullptr;
+  return std::malloc(nBytes == 0 ? 1 : nBytes);
+}
+
+}  // namespace
+
+void* operator new(std::size_t nBytes) {
+  void* p = Allocate(nBytes);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+void* operator new[](std::size_t nBytes) { return operator new(nBytes); }
+void* operator new(std::size_t nBytes, const std::nothrow_t&) noexcept { return Allocate(nBytes); }
+void* operator new[](std::size_t nBytes, const std::nothrow_t&) noexcept {
+  return Allocate(nBytes);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+// Record bytes are allocated in whole records, and no bookkeeping allocation of the parser is
+// a multiple of 40 bytes, so this size tells record memory apart.
+constexpr std::size_t kRecSize = 40;
+constexpr int kRecords = 1000;
+std::atomic<int> g_nRecordAllocations{0};
+
+bool IsRecordMemory(std::size_t nBytes) { return nBytes % kRecSize == 0; }
+
+// Makes allocations fail while it lives.
+class FailingAllocations {
+ public:
+  explicit FailingAllocations(bool (*pfnFails)(std::size_t)) {
+    g_nRecordAllocations = 0;
+    g_pfnFails = pfnFails;
+  }
+  ~FailingAllocations() { g_pfnFails = nullptr; }
+};
+
+// Record i holds its number in its first two bytes and then its low byte.
+Bytes NumberedRecords() {
+  Bytes records;
+  for (int i = 0; i < kRecords; ++i) {
+    records.push_back(static_cast<unsigned char>(i));
+    records.push_back(static_cast<unsigned char>(i >> 8));
+    records.insert(records.end(), kRecSize - 2, static_cast<unsigned char>(i));
+  }
+  return records;
+}
+
+Bytes RecordsOf(IMSGData& data) {
+  Bytes buffer(static_cast<std::size_t>(data.GetRecSize()) *
+               static_cast<std::size_t>(data.GetCount()));
+  EXPECT_EQ(data.GetRecords(buffer.data(), static_cast<unsigned long>(buffer.size())), 1);
+  return buffer;
+}
+
+TEST(ParseOutOfMemory, RecordsGoIntoPiecesWhenOneBufferCannotBeHad) {
+  const ExactCopy block(AnswerBlock('1', kRecSize, 0, kRecords, NumberedRecords()));
+  CQueryResult result;
+  {
+    FailingAllocations failing([](std::size_t n) { return n == kRecSize * kRecords; });
+    EXPECT_EQ(result.Parse(7, block.Data(), block.Size()), 1);
+  }
+  EXPECT_EQ(result.GetCount(), kRecords);
+  EXPECT_EQ(result.GetRecSize(), static_cast<int>(kRecSize));
+  EXPECT_EQ(RecordsOf(result), NumberedRecords());
+}
+
+TEST(ParseOutOfMemory, RecordsWithoutMemoryAreDroppedAndTheRestKept) {
+  const ExactCopy block(AnswerBlock('1', kRecSize, 0, kRecords, NumberedRecords()));
+  CQueryResult result;
+  {
+    // Large pieces never, smaller ones every second time.
+    FailingAllocations failing([](std::size_t n) {
+      return IsRecordMemory(n) && (n > 8000 || g_nRecordAllocations++ % 2 == 1);
+    });
+    EXPECT_EQ(result.Parse(7, block.Data(), block.Size()), 1);
+  }
+  const int nCount = result.GetCount();
+  EXPECT_GT(nCount, 0);
+  EXPECT_LT(nCount, kRecords);
+  EXPECT_EQ(result.GetRecSize(), static_cast<int>(kRecSize));
+  // What is kept are whole records, in answer order, each read from its own place.
+  const Bytes kept = RecordsOf(result);
+  int nPrevious = -1;
+  for (int i = 0; i < nCount; ++i) {
+    const unsigned char* pRecord = kept.data() + static_cast<std::size_t>(i) * kRecSize;
+    const int nNumber = pRecord[0] | pRecord[1] << 8;
+    EXPECT_GT(nNumber, nPrevious);
+    EXPECT_EQ(Bytes(pRecord + 2, pRecord + kRecSize),
+              Bytes(kRecSize - 2, static_cast<unsigned char>(nNumber)));
+    nPrevious = nNumber;
+  }
+}
+
+TEST(ParseOutOfMemory, NothingToBeHadKeepsTheHeader) {
+  const ExactCopy block(AnswerBlock('1', kRecSize, 10, kRecords, NumberedRecords()));
+  CQueryResult result;
+  {
+    FailingAllocations failing([](std::size_t) { return true; });
+    EXPECT_EQ(result.Parse(7, block.Data(), block.Size()), 1);
+  }
+  EXPECT_EQ(result.GetRebuild(), '1');
+  EXPECT_EQ(result.GetRecCount(), 10);
+  EXPECT_EQ(result.GetCount(), 0);
+  EXPECT_EQ(result.GetRecSize(), 0);
+  EXPECT_EQ(result.GetRecords(nullptr, 0), 1);
+}
+
+TEST(StoreOutOfMemory, CreateResultFailsCleanly) {
+  CQueryStore store;
+  const uint64_t nStored = NorlenCounters().m_nResultsStored.load();
+  CQueryResult* pResult;
+  {
+    FailingAllocations failing([](std::size_t) { return true; });
+    pResult = store.CreateResult(5, 0);
+  }
+  EXPECT_EQ(pResult, nullptr);
+  EXPECT_FALSE(store.HoldsCookie(5));
+  EXPECT_EQ(NorlenCounters().m_nResultsStored.load(), nStored);
+  {
+    // The result can be had but the array cannot grow.
+    FailingAllocations failing([](std::size_t n) { return n != sizeof(CQueryResult); });
+    pResult = store.CreateResult(5, 0);
+  }
+  EXPECT_EQ(pResult, nullptr);
+  EXPECT_FALSE(store.HoldsCookie(5));
+  EXPECT_EQ(NorlenCounters().m_nResultsStored.load(), nStored);
+}
+
+}  // namespace

@@ -24,14 +24,14 @@
 // The header of a symbol snapshot, as the library fills it; Norlen passes it through unread.
 #pragma pack(push, 1)
 typedef struct MsgHeader {
-  char Id[9];              // identifier, NUL-terminated
-  char Key[17];            // key, NUL-terminated
+  char Id[9];    // identifier, NUL-terminated
+  char Key[17];  // key, NUL-terminated
   unsigned char Reserved[2];
-  int32_t Count;           // records buffered now
-  int32_t ResetSeed;       // changes whenever the buffer is cleared
-  int32_t RecSize;         // bytes per buffered record
-  int32_t LastValue;       // the symbol's latest value
-  int32_t UpdateSeq;       // increases with every update of the symbol
+  int32_t Count;      // records buffered now
+  int32_t ResetSeed;  // changes whenever the buffer is cleared
+  int32_t RecSize;    // bytes per buffered record
+  int32_t LastValue;  // the symbol's latest value
+  int32_t UpdateSeq;  // increases with every update of the symbol
 } MsgHeader;
 #pragma pack(pop)
 #endif

@@ -14,4 +14,12 @@
 #endif
 #include <windows.h>
 
+// True where the real Win32 stands behind this header, false for the Linux emulation. Code that
+// runs on both can say which of the rules that differ between them it relies on.
+#if defined(_WIN32)
+constexpr bool kNativeWin32 = true;
+#else
+constexpr bool kNativeWin32 = false;
+#endif
+
 #endif  // NORLEN_PLATFORM_WIN_H_

@@ -70,7 +70,8 @@ class NL_SCOPED_CAPABILITY CSingleLock {
 };
 
 // An event, auto-reset unless bManualReset. Unnamed; the security argument of the framework is
-// not offered.
+// not offered. Any thread may set, reset and wait; a waiter may destroy the event as soon as its
+// wait has returned, even while the setter is still inside SetEvent.
 class CEvent {
  public:
   explicit CEvent(bool bInitiallyOwn = false, bool bManualReset = false);

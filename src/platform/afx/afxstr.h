@@ -31,7 +31,9 @@ class CString {
   operator const char*() const noexcept { return m_pchData; }  // NOLINT
   char GetAt(int nIndex) const noexcept { return m_pchData[nIndex]; }
 
-  // Replaces the text with the printf-style result. Throws CMemoryException* on exhaustion.
+  // Replaces the text with the printf-style result; the arguments may point into this string.
+  // A format the C library rejects leaves the text empty. Throws CMemoryException* on
+  // exhaustion and leaves the text as it was.
   void Format(const char* pszFormat, ...)
 #if defined(__GNUC__)
       __attribute__((format(printf, 2, 3)))
@@ -53,9 +55,9 @@ class CString {
   void Assign(const char* pch, int nLength);
   void Reserve(int nLength);
 
-  char* m_pchData;      // never null; points at s_chNil when nothing is allocated
-  int m_nDataLength;    // bytes of text, not counting the terminating zero
-  int m_nAllocLength;   // 0 when m_pchData is not owned
+  char* m_pchData;     // never null; points at s_chNil when nothing is allocated
+  int m_nDataLength;   // bytes of text, not counting the terminating zero
+  int m_nAllocLength;  // 0 when m_pchData is not owned
 };
 
 #endif  // NORLEN_PLATFORM_AFX_AFXSTR_H_

@@ -1,0 +1,584 @@
+// The Win32 window-message subset for Linux. One process-wide lock guards the classes, the
+// windows and every thread's queue; a thread blocked in GetMessageA sleeps on its queue's
+// condition variable. Window procedures always run without the lock, so they may call back in.
+#include "windows.h"
+
+#include <dlfcn.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr uintptr_t kFirstWindow = 0x10000;
+constexpr std::size_t kQueueLimit = 10000;
+constexpr unsigned kFirstAtom = 0xC000;
+constexpr unsigned kLastAtom = 0xFFFF;
+constexpr DWORD kInfiniteSleep = 0xFFFFFFFFu;
+// A filter that selects only the messages posted to the thread itself (hWnd NULL), as in Win32.
+const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
+// What GetModuleHandleA(NULL) answers: the base address executables have on Windows. It is a
+// name for the executable, never dereferenced.
+const HMODULE kExecutableModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x400000));
+
+// Laid out as Win32's CREATESTRUCTA, which WM_CREATE's lParam points at, so that a window
+// procedure can read lpCreateParams there as it does on Windows.
+struct CreateStruct {
+  LPVOID lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy;
+  int cx;
+  int y;
+  int x;
+  LONG style;
+  LPCSTR lpszName;
+  LPCSTR lpszClass;
+  DWORD dwExStyle;
+};
+
+// Posted messages, oldest first, in a ring that grows by doubling and never shrinks, so a
+// queue in steady use allocates nothing per message.
+class MessageRing {
+ public:
+  std::size_t Size() const noexcept { return m_nCount; }
+  const MSG& At(std::size_t i) const noexcept { return m_slots[Slot(i)]; }
+
+  // Appends msg; false when the ring had to grow and memory ran out.
+  bool PushBack(const MSG& msg) noexcept {
+    if (m_nCount == m_slots.size() && !Grow()) return false;
+    m_slots[Slot(m_nCount)] = msg;
+    ++m_nCount;
+    return true;
+  }
+
+  // Removes message i; the others keep their order. The shorter side moves, so taking the
+  // oldest message, the usual case, moves nothing.
+  void Erase(std::size_t i) noexcept {
+    if (i < m_nCount / 2) {
+      for (; i > 0; --i) m_slots[Slot(i)] = m_slots[Slot(i - 1)];
+      m_nHead = Slot(1);
+    } else {
+      for (; i + 1 < m_nCount; ++i) m_slots[Slot(i)] = m_slots[Slot(i + 1)];
+    }
+    --m_nCount;
+  }
+
+  // Removes every message posted to hWnd.
+  void EraseWindow(HWND hWnd) noexcept {
+    std::size_t nKept = 0;
+    for (std::size_t i = 0; i < m_nCount; ++i) {
+      if (At(i).hwnd != hWnd) m_slots[Slot(nKept++)] = m_slots[Slot(i)];
+    }
+    m_nCount = nKept;
+  }
+
+ private:
+  std::size_t Slot(std::size_t i) const noexcept { return (m_nHead + i) & (m_slots.size() - 1); }
+
+  bool Grow() noexcept {
+    try {
+      std::vector<MSG> grown(m_slots.empty() ? 64 : m_slots.size() * 2);
+      for (std::size_t i = 0; i < m_nCount; ++i) grown[i] = At(i);
+      m_slots.swap(grown);
+      m_nHead = 0;
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+
+  std::vector<MSG> m_slots;  // a power of two long, or empty
+  std::size_t m_nHead = 0;
+  std::size_t m_nCount = 0;
+};
+
+// One thread's message queue; made when the thread first needs one, freed when it ends.
+struct Queue {
+  std::condition_variable cond;  // signalled on every post and quit request
+  MessageRing messages;
+  bool bQuit = false;  // PostQuitMessage was called and WM_QUIT not yet retrieved
+  int nQuitCode = 0;
+};
+
+struct WindowClass {
+  std::string name;
+  WNDPROC pfnWndProc;
+  ATOM atom;
+  int nWindows;
+};
+
+struct Window {
+  Queue* pOwner;  // the creating thread's queue
+  WNDPROC pfnWndProc;
+  ATOM atom;         // of its class
+  bool bDestroying;  // WM_DESTROY is being sent; the window is still valid
+};
+
+// Everything shared between threads. Made on first use and never destroyed: other libraries'
+// threads may still post while the process exits.
+struct Globals {
+  std::mutex mutex;
+  std::vector<WindowClass> classes;
+  std::unordered_map<uintptr_t, Window> windows;
+  uintptr_t nWindowsMade = 0;
+  unsigned nNextAtom = kFirstAtom;
+};
+
+Globals& G() {
+  static Globals* const s_pGlobals = new Globals;
+  return *s_pGlobals;
+}
+
+thread_local DWORD t_dwLastError = ERROR_SUCCESS;
+thread_local DWORD t_dwThreadId = 0;
+thread_local Queue* t_pQueue = nullptr;  // guarded by G().mutex once made
+
+// Ends the thread's windows and frees its queue when the thread ends. The windows get no
+// WM_DESTROY: their thread can no longer run a window procedure.
+struct QueueReaper {
+  QueueReaper() = default;
+  QueueReaper(const QueueReaper&) = delete;
+  QueueReaper& operator=(const QueueReaper&) = delete;
+  ~QueueReaper();
+};
+
+bool IsAtomName(LPCSTR psz) noexcept { return reinterpret_cast<uintptr_t>(psz) <= kLastAtom; }
+
+bool SameClassName(const std::string& a, const char* b) noexcept {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i) {
+    char ca = a[i];
+    char cb = b[i];
+    if (ca >= 'A' && ca <= 'Z') ca = static_cast<char>(ca - 'A' + 'a');
+    if (cb >= 'A' && cb <= 'Z') cb = static_cast<char>(cb - 'A' + 'a');
+    if (ca != cb) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+// The class named by a name or an atom, or null. Caller holds the lock.
+WindowClass* FindClass(LPCSTR pszClass) noexcept {
+  if (pszClass == nullptr) return nullptr;
+  for (WindowClass& c : G().classes) {
+    if (IsAtomName(pszClass) ? c.atom == reinterpret_cast<uintptr_t>(pszClass)
+                             : SameClassName(c.name, pszClass)) {
+      return &c;
+    }
+  }
+  return nullptr;
+}
+
+// The live window hWnd, or null. Caller holds the lock.
+Window* LookupWindow(HWND hWnd) noexcept {
+  auto it = G().windows.find(reinterpret_cast<uintptr_t>(hWnd));
+  return it == G().windows.end() ? nullptr : &it->second;
+}
+
+// Removes a window and every message still queued for it. Caller holds the lock.
+void EraseWindow(HWND hWnd, const Window& window) noexcept {
+  window.pOwner->messages.EraseWindow(hWnd);
+  WindowClass* pClass = FindClass(reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(window.atom)));
+  if (pClass != nullptr) --pClass->nWindows;
+  G().windows.erase(reinterpret_cast<uintptr_t>(hWnd));
+}
+
+QueueReaper::~QueueReaper() {
+  std::lock_guard<std::mutex> lock(G().mutex);
+  Queue* pQueue = t_pQueue;
+  if (pQueue == nullptr) return;
+  for (auto it = G().windows.begin(); it != G().windows.end();) {
+    auto next = std::next(it);
+    if (it->second.pOwner == pQueue) EraseWindow(reinterpret_cast<HWND>(it->first), it->second);
+    it = next;
+  }
+  delete pQueue;
+  t_pQueue = nullptr;
+}
+
+// Arranges for the calling thread's queue to be freed when the thread ends. Called before the
+// lock is taken by every function that may make a queue: the registration may wait for the
+// dynamic loader's lock, and a thread inside dlclose holds that lock and may call in here.
+void ArmQueueReaper() noexcept { static thread_local QueueReaper t_reaper; }
+
+// The calling thread's queue, made on first use; null when memory ran out. Caller has armed
+// the reaper and holds the lock.
+Queue* CurrentQueue() noexcept {
+  if (t_pQueue == nullptr) t_pQueue = new (std::nothrow) Queue;
+  return t_pQueue;
+}
+
+bool Matches(const MSG& msg, HWND hFilter, UINT nMin, UINT nMax) noexcept {
+  if (hFilter == kThreadMessagesOnly) {
+    if (msg.hwnd != nullptr) return false;
+  } else if (hFilter != nullptr && msg.hwnd != hFilter) {
+    return false;
+  }
+  if (nMin == 0 && nMax == 0) return true;
+  return msg.message >= nMin && msg.message <= nMax;
+}
+
+enum class Retrieved { kMessage, kNone, kFailed };
+
+// The common part of GetMessageA and PeekMessageA. Posted messages come first, in posting
+// order; WM_QUIT from PostQuitMessage only when none of them matches, and whatever the filter.
+Retrieved Retrieve(MSG* pMsg, HWND hFilter, UINT nMin, UINT nMax, bool bRemove, bool bWait) {
+  if (pMsg == nullptr) {
+    t_dwLastError = ERROR_INVALID_PARAMETER;
+    return Retrieved::kFailed;
+  }
+  ArmQueueReaper();
+  std::unique_lock<std::mutex> lock(G().mutex);
+  Queue* pQueue = CurrentQueue();
+  if (pQueue == nullptr) {
+    t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
+    return Retrieved::kFailed;
+  }
+  if (hFilter != nullptr && hFilter != kThreadMessagesOnly) {
+    // Another thread's window would never match here; say so instead of blocking for ever.
+    const Window* pWindow = LookupWindow(hFilter);
+    if (pWindow == nullptr || pWindow->pOwner != pQueue) {
+      t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
+      return Retrieved::kFailed;
+    }
+  }
+  // Only this thread destroys its windows, so the filter window stays valid while it waits.
+  for (;;) {
+    MessageRing& messages = pQueue->messages;
+    for (std::size_t i = 0; i < messages.Size(); ++i) {
+      if (!Matches(messages.At(i), hFilter, nMin, nMax)) continue;
+      *pMsg = messages.At(i);
+      if (bRemove) messages.Erase(i);
+      return Retrieved::kMessage;
+    }
+    if (pQueue->bQuit) {
+      *pMsg = MSG{};
+      pMsg->message = WM_QUIT;
+      pMsg->wParam = static_cast<WPARAM>(pQueue->nQuitCode);
+      pMsg->time = GetTickCount();
+      if (bRemove) pQueue->bQuit = false;
+      return Retrieved::kMessage;
+    }
+    if (!bWait) return Retrieved::kNone;
+    pQueue->cond.wait(lock);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+ATOM WINAPI RegisterClassA(const WNDCLASSA* lpWndClass) {
+  if (lpWndClass == nullptr || lpWndClass->lpfnWndProc == nullptr ||
+      IsAtomName(lpWndClass->lpszClassName)) {
+    t_dwLastError = ERROR_INVALID_PARAMETER;
+    return 0;
+  }
+  std::lock_guard<std::mutex> lock(G().mutex);
+  if (FindClass(lpWndClass->lpszClassName) != nullptr) {
+    t_dwLastError = ERROR_CLASS_ALREADY_EXISTS;
+    return 0;
+  }
+  if (G().nNextAtom > kLastAtom) {
+    t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
+    return 0;
+  }
+  try {
+    const ATOM atom = static_cast<ATOM>(G().nNextAtom);
+    G().classes.push_back(WindowClass{lpWndClass->lpszClassName, lpWndClass->lpfnWndProc, atom, 0});
+    ++G().nNextAtom;
+    return atom;
+  } catch (...) {
+    t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
+    return 0;
+  }
+}
+
+BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE /*hInstance*/) {
+  std::lock_guard<std::mutex> lock(G().mutex);
+  WindowClass* pClass = FindClass(lpClassName);
+  if (pClass == nullptr) {
+    t_dwLastError = ERROR_CLASS_DOES_NOT_EXIST;
+    return FALSE;
+  }
+  if (pClass->nWindows > 0) {
+    t_dwLastError = ERROR_CLASS_HAS_WINDOWS;
+    return FALSE;
+  }
+  G().classes.erase(G().classes.begin() + (pClass - G().classes.data()));
+  return TRUE;
+}
+
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
+                            int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                            HINSTANCE hInstance, LPVOID lpParam) {
+  HWND hWnd;
+  WNDPROC pfnWndProc;
+  ArmQueueReaper();
+  {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    WindowClass* pClass = FindClass(lpClassName);
+    if (pClass == nullptr) {
+      t_dwLastError = ERROR_CANNOT_FIND_WND_CLASS;
+      return nullptr;
+    }
+    // A parent means nothing more here than in a message-only window, but it must exist.
+    if (hWndParent != nullptr && hWndParent != HWND_MESSAGE &&
+        LookupWindow(hWndParent) == nullptr) {
+      t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
+      return nullptr;
+    }
+    Queue* pQueue = CurrentQueue();
+    if (pQueue == nullptr) {
+      t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
+      return nullptr;
+    }
+    // Even numbers from 0x10000 up, never reused, so a stale handle stays invalid.
+    const uintptr_t nHandle = kFirstWindow + 2 * G().nWindowsMade;
+    pfnWndProc = pClass->pfnWndProc;
+    try {
+      G().windows.emplace(nHandle, Window{pQueue, pfnWndProc, pClass->atom, false});
+    } catch (...) {
+      t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
+      return nullptr;
+    }
+    ++G().nWindowsMade;
+    ++pClass->nWindows;
+    hWnd = reinterpret_cast<HWND>(nHandle);
+  }
+  CreateStruct create = {lpParam,
+                         hInstance,
+                         hMenu,
+                         hWndParent,
+                         nHeight,
+                         nWidth,
+                         Y,
+                         X,
+                         static_cast<LONG>(dwStyle),
+                         lpWindowName,
+                         lpClassName,
+                         dwExStyle};
+  // As in Win32, a window procedure that answers WM_CREATE with -1 refuses the window.
+  if (pfnWndProc(hWnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+    DestroyWindow(hWnd);
+    return nullptr;
+  }
+  return IsWindow(hWnd) ? hWnd : nullptr;  // it may have destroyed itself meanwhile
+}
+
+BOOL WINAPI DestroyWindow(HWND hWnd) {
+  WNDPROC pfnWndProc;
+  {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    Window* pWindow = LookupWindow(hWnd);
+    if (pWindow == nullptr) {
+      t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
+      return FALSE;
+    }
+    if (pWindow->pOwner != t_pQueue) {
+      t_dwLastError = ERROR_ACCESS_DENIED;
+      return FALSE;
+    }
+    if (pWindow->bDestroying) return TRUE;  // called again from its own WM_DESTROY
+    pWindow->bDestroying = true;
+    pfnWndProc = pWindow->pfnWndProc;
+  }
+  pfnWndProc(hWnd, WM_DESTROY, 0, 0);
+  std::lock_guard<std::mutex> lock(G().mutex);
+  // Only this thread removes its windows, so the window is still there.
+  EraseWindow(hWnd, *LookupWindow(hWnd));
+  return TRUE;
+}
+
+BOOL WINAPI IsWindow(HWND hWnd) {
+  std::lock_guard<std::mutex> lock(G().mutex);
+  return LookupWindow(hWnd) != nullptr ? TRUE : FALSE;
+}
+
+LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+  if (Msg == WM_CLOSE) DestroyWindow(hWnd);
+  return 0;
+}
+
+BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (hWnd == nullptr) ArmQueueReaper();
+  std::lock_guard<std::mutex> lock(G().mutex);
+  Queue* pQueue;
+  if (hWnd == nullptr) {
+    pQueue = CurrentQueue();
+    if (pQueue == nullptr) {
+      t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
+      return FALSE;
+    }
+  } else {
+    const Window* pWindow = LookupWindow(hWnd);
+    if (pWindow == nullptr) {
+      t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
+      return FALSE;
+    }
+    pQueue = pWindow->pOwner;
+  }
+  if (pQueue->messages.Size() >= kQueueLimit) {
+    t_dwLastError = ERROR_NOT_ENOUGH_QUOTA;
+    return FALSE;
+  }
+  const MSG msg = {hWnd, Msg, wParam, lParam, GetTickCount(), {0, 0}};
+  if (!pQueue->messages.PushBack(msg)) {
+    t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
+    return FALSE;
+  }
+  pQueue->cond.notify_one();
+  return TRUE;
+}
+
+BOOL WINAPI GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+  switch (Retrieve(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true, true)) {
+    case Retrieved::kMessage:
+      return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+    case Retrieved::kNone:
+    case Retrieved::kFailed:
+      break;
+  }
+  return -1;
+}
+
+BOOL WINAPI PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
+                         UINT wRemoveMsg) {
+  const bool bRemove = (wRemoveMsg & PM_REMOVE) != 0;
+  return Retrieve(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, bRemove, false) == Retrieved::kMessage
+             ? TRUE
+             : FALSE;
+}
+
+BOOL WINAPI TranslateMessage(const MSG* /*lpMsg*/) { return FALSE; }
+
+LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
+  if (lpMsg == nullptr || lpMsg->hwnd == nullptr) return 0;
+  WNDPROC pfnWndProc;
+  {
+    std::lock_guard<std::mutex> lock(G().mutex);
+    const Window* pWindow = LookupWindow(lpMsg->hwnd);
+    if (pWindow == nullptr) {
+      t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
+      return 0;
+    }
+    if (pWindow->pOwner != t_pQueue) {
+      t_dwLastError = ERROR_MESSAGE_SYNC_ONLY;
+      return 0;
+    }
+    pfnWndProc = pWindow->pfnWndProc;
+  }
+  return pfnWndProc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+void WINAPI PostQuitMessage(int nExitCode) {
+  ArmQueueReaper();
+  std::lock_guard<std::mutex> lock(G().mutex);
+  Queue* pQueue = CurrentQueue();
+  if (pQueue == nullptr) return;
+  pQueue->bQuit = true;
+  pQueue->nQuitCode = nExitCode;
+  pQueue->cond.notify_one();
+}
+
+DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
+  if (hModule != nullptr && hModule != kExecutableModule) {
+    t_dwLastError = ERROR_MOD_NOT_FOUND;
+    return 0;
+  }
+  if (lpFilename == nullptr || nSize == 0) {
+    t_dwLastError = ERROR_INSUFFICIENT_BUFFER;
+    return 0;
+  }
+  char szPath[4096];
+  const ssize_t nRead = readlink("/proc/self/exe", szPath, sizeof(szPath));
+  if (nRead <= 0 || static_cast<std::size_t>(nRead) >= sizeof(szPath)) {
+    t_dwLastError = ERROR_FILE_NOT_FOUND;
+    return 0;
+  }
+  const auto nLength = static_cast<DWORD>(nRead);
+  if (nLength < nSize) {
+    std::memcpy(lpFilename, szPath, nLength);
+    lpFilename[nLength] = '\0';
+    return nLength;
+  }
+  // As Win32 does since Vista: cut, terminated, the buffer's size returned.
+  std::memcpy(lpFilename, szPath, nSize - 1);
+  lpFilename[nSize - 1] = '\0';
+  t_dwLastError = ERROR_INSUFFICIENT_BUFFER;
+  return nSize;
+}
+
+HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
+  if (lpModuleName == nullptr) return kExecutableModule;
+  t_dwLastError = ERROR_MOD_NOT_FOUND;
+  return nullptr;
+}
+
+HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
+  void* pLibrary =
+      lpLibFileName == nullptr ? nullptr : dlopen(lpLibFileName, RTLD_NOW | RTLD_LOCAL);
+  if (pLibrary == nullptr) t_dwLastError = ERROR_MOD_NOT_FOUND;
+  return static_cast<HMODULE>(pLibrary);
+}
+
+FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
+  void* pLibrary = hModule == kExecutableModule ? RTLD_DEFAULT : static_cast<void*>(hModule);
+  void* pSymbol =
+      hModule == nullptr || lpProcName == nullptr ? nullptr : dlsym(pLibrary, lpProcName);
+  if (pSymbol == nullptr) {
+    t_dwLastError = ERROR_PROC_NOT_FOUND;
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(pSymbol);
+}
+
+BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
+  if (hLibModule == nullptr || hLibModule == kExecutableModule || dlclose(hLibModule) != 0) {
+    t_dwLastError = ERROR_INVALID_HANDLE;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD WINAPI GetLastError(void) { return t_dwLastError; }
+
+void WINAPI SetLastError(DWORD dwErrCode) { t_dwLastError = dwErrCode; }
+
+DWORD WINAPI GetCurrentThreadId(void) {
+  if (t_dwThreadId == 0) t_dwThreadId = static_cast<DWORD>(syscall(SYS_gettid));
+  return t_dwThreadId;
+}
+
+DWORD WINAPI GetTickCount(void) {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const auto nMs = static_cast<unsigned long long>(now.tv_sec) * 1000u +
+                   static_cast<unsigned long long>(now.tv_nsec) / 1000000u;
+  return static_cast<DWORD>(nMs);  // wraps after 49.7 days, as on Windows
+}
+
+void WINAPI Sleep(DWORD dwMilliseconds) {
+  if (dwMilliseconds == 0) {
+    sched_yield();
+    return;
+  }
+  if (dwMilliseconds == kInfiniteSleep) {
+    for (;;) pause();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
+}
+
+}  // extern "C"

@@ -1,0 +1,32 @@
+// A library that stops its worker thread from a static destructor while it is being unloaded.
+// On Windows the loader lock is held then and no thread can end until it goes, so a wait for
+// the thread's end would only time out: the wait must end when the thread's function returns.
+// On both systems no code of the library may run on the worker once the wait has returned,
+// or the thread crashes in unmapped code; several rounds give such a race room to show.
+#include <gtest/gtest.h>
+
+#include "platform/afx.h"
+#include "platform/win.h"
+#include "unload_probe.h"
+
+namespace {
+
+TEST(ModuleUnloadTest, WorkerStoppedDuringUnloadIsWaitedForAndLeavesTheCode) {
+  for (int nRound = 0; nRound < 10; ++nRound) {
+    SCOPED_TRACE(nRound);
+    HMODULE hProbe = LoadLibraryA(UNLOAD_PROBE);
+    ASSERT_NE(nullptr, hProbe) << UNLOAD_PROBE << " error " << GetLastError();
+    auto pStart = reinterpret_cast<StartWorkerFn>(
+        reinterpret_cast<void*>(GetProcAddress(hProbe, "StartWorker")));
+    ASSERT_NE(nullptr, pStart);
+    UnloadReport report = {kWaitFailed, 0, false};
+    ASSERT_EQ(1, pStart(&report));
+
+    EXPECT_TRUE(FreeLibrary(hProbe));
+    EXPECT_EQ(kNativeWin32, report.bUnloading);
+    EXPECT_EQ(kWaitObject0, report.dwWait);
+    EXPECT_EQ(kProbeExitCode, report.dwExitCode);
+  }
+}
+
+}  // namespace

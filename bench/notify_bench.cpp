@@ -74,6 +74,35 @@ void BM_Notification(benchmark::State& state) {
 }
 BENCHMARK(BM_Notification)->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
 
+// The library's own part of a notification: the window belongs to the benchmark's thread and
+// its queue is emptied outside the timed region, so no thread wakes another.
+void BM_NotificationOwnQueue(benchmark::State& state) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "NorlenBenchOwn";
+  RegisterClassA(&wc);
+  HWND hWnd = CreateWindowExA(0, "NorlenBenchOwn", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              nullptr, nullptr);
+  CMsgNotifySink sink;
+  sink.Init(hWnd);
+  const CString id("IDENT");
+  const CString key("SOME-KEY");
+  int nValue = 0;
+  for (auto _ : state) {
+    sink.OnNotify1(id, key, ++nValue);
+    if ((nValue & 4095) == 0) {
+      state.PauseTiming();
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      }
+      state.ResumeTiming();
+    }
+  }
+  sink.ReleaseRing();
+  DestroyWindow(hWnd);
+}
+BENCHMARK(BM_NotificationOwnQueue);
+
 void BM_Baseline_Copy284(benchmark::State& state) {
   unsigned char source[284];
   unsigned char target[NORLEN_PAYLOAD_CAPACITY];
@@ -111,6 +140,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const std::string baseline = "BM_Baseline_CopyRecordUnderLock";
+  reporter.PrintRatio("BM_NotificationOwnQueue", baseline, 3.0);
   reporter.PrintRatio("BM_Notification/real_time/threads:1", baseline, 3.0);
   reporter.PrintRatio("BM_Notification/real_time/threads:2", baseline, 3.0);
   reporter.PrintRatio("BM_Notification/real_time/threads:4", baseline, 3.0);

@@ -107,7 +107,8 @@ class MessageRing {
 
 // One thread's message queue; made when the thread first needs one, freed when it ends.
 struct Queue {
-  std::condition_variable cond;  // signalled on every post and quit request
+  std::condition_variable cond;  // signalled on a post or quit request while someone waits
+  int nWaiters = 0;              // threads blocked on cond; a post wakes only when there are
   MessageRing messages;
   bool bQuit = false;  // PostQuitMessage was called and WM_QUIT not yet retrieved
   int nQuitCode = 0;
@@ -272,8 +273,33 @@ Retrieved Retrieve(MSG* pMsg, HWND hFilter, UINT nMin, UINT nMax, bool bRemove, 
       return Retrieved::kMessage;
     }
     if (!bWait) return Retrieved::kNone;
+    ++pQueue->nWaiters;
     pQueue->cond.wait(lock);
+    --pQueue->nWaiters;
   }
+}
+
+// Blocks until the calling thread's queue holds a message (or a quit request), at most
+// nTimeoutMs (INFINITE: without limit).
+DWORD WaitForInput(DWORD nTimeoutMs) {
+  ArmQueueReaper();
+  std::unique_lock<std::mutex> lock(G().mutex);
+  Queue* pQueue = CurrentQueue();
+  if (pQueue == nullptr) {
+    t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
+    return WAIT_FAILED;
+  }
+  const auto HasInput = [pQueue] { return pQueue->messages.Size() > 0 || pQueue->bQuit; };
+  ++pQueue->nWaiters;
+  bool bReady;
+  if (nTimeoutMs == INFINITE) {
+    pQueue->cond.wait(lock, HasInput);
+    bReady = true;
+  } else {
+    bReady = pQueue->cond.wait_for(lock, std::chrono::milliseconds(nTimeoutMs), HasInput);
+  }
+  --pQueue->nWaiters;
+  return bReady ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
 }  // namespace
@@ -414,6 +440,7 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM /*wParam*/, LPARAM /*l
 
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (hWnd == nullptr) ArmQueueReaper();
+  const DWORD dwTime = GetTickCount();  // read before the lock, which every thread shares
   std::lock_guard<std::mutex> lock(G().mutex);
   Queue* pQueue;
   if (hWnd == nullptr) {
@@ -434,12 +461,13 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     t_dwLastError = ERROR_NOT_ENOUGH_QUOTA;
     return FALSE;
   }
-  const MSG msg = {hWnd, Msg, wParam, lParam, GetTickCount(), {0, 0}};
+  const MSG msg = {hWnd, Msg, wParam, lParam, dwTime, {0, 0}};
   if (!pQueue->messages.PushBack(msg)) {
     t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
     return FALSE;
   }
-  pQueue->cond.notify_one();
+  // A wake-up costs a system call: make one only when the owner is blocked waiting.
+  if (pQueue->nWaiters > 0) pQueue->cond.notify_one();
   return TRUE;
 }
 
@@ -562,9 +590,19 @@ DWORD WINAPI GetCurrentThreadId(void) {
   return t_dwThreadId;
 }
 
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL bWaitAll,
+                                       DWORD dwMilliseconds, DWORD dwWakeMask) {
+  if (nCount != 0 || pHandles != nullptr || bWaitAll || dwWakeMask != QS_ALLINPUT) {
+    t_dwLastError = ERROR_INVALID_PARAMETER;
+    return WAIT_FAILED;
+  }
+  return WaitForInput(dwMilliseconds);
+}
+
 DWORD WINAPI GetTickCount(void) {
+  // The coarse clock is several times cheaper, and Windows' own tick is 10-16 ms coarse.
   timespec now = {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   const auto nMs = static_cast<unsigned long long>(now.tv_sec) * 1000u +
                    static_cast<unsigned long long>(now.tv_nsec) / 1000000u;
   return static_cast<DWORD>(nMs);  // wraps after 49.7 days, as on Windows

@@ -190,6 +190,18 @@ WIN32MSG_API void WINAPI SetLastError(DWORD dwErrCode);
 /* The kernel's id of the calling thread: small and stable for the thread's life. */
 WIN32MSG_API DWORD WINAPI GetCurrentThreadId(void);
 /* Milliseconds of a monotonic clock; wraps after 49.7 days. */
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+#define INFINITE 0xFFFFFFFFu
+#define QS_ALLINPUT 0x04FFu
+/* Only the form that waits for the calling thread's messages: nCount 0, pHandles null, bWaitAll
+ * FALSE, dwWakeMask QS_ALLINPUT (else WAIT_FAILED with ERROR_INVALID_PARAMETER). Returns
+ * WAIT_OBJECT_0 as soon as the thread's queue holds a message or a quit request (including one
+ * already waiting), WAIT_TIMEOUT after dwMilliseconds (INFINITE: no limit). */
+WIN32MSG_API DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles,
+                                                    BOOL bWaitAll, DWORD dwMilliseconds,
+                                                    DWORD dwWakeMask);
 WIN32MSG_API DWORD WINAPI GetTickCount(void);
 /* Sleeps; 0 yields, 0xFFFFFFFF sleeps for ever. */
 WIN32MSG_API void WINAPI Sleep(DWORD dwMilliseconds);

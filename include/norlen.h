@@ -261,8 +261,8 @@ NORLEN_API int NORLEN_CALL QZMCancel(unsigned long cookie);
 NORLEN_API int NORLEN_CALL QZMGetInterfaceQuery(unsigned long cookie, IMSGData** ppData);
 NORLEN_API int NORLEN_CALL QZMRelease(unsigned long cookie);
 
-/* Fills at most nSize bytes of *pStats (and never more than cbSize says the client knows) and
-   returns 1; 0 without a started library or with a null pointer. */
+/* Fills at most nSize bytes of *pStats, sets cbSize to the number of bytes filled, and returns
+   1; returns 0 (writing nothing) before QZMInit, after QZMFini, or with a null pointer. */
 NORLEN_API int NORLEN_CALL QZMGetStats(NorlenStats* pStats, int nSize);
 
 #ifdef __cplusplus

@@ -15,9 +15,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.iterations > 0) {
-        m_nsPerIteration[run.benchmark_name()] =
-            run.GetAdjustedRealTime() * TimeUnitMultiplier(benchmark::kNanosecond) /
-            TimeUnitMultiplier(run.time_unit);
+        m_nsPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime() *
+                                                 TimeUnitMultiplier(benchmark::kNanosecond) /
+                                                 TimeUnitMultiplier(run.time_unit);
       }
     }
     ConsoleReporter::ReportRuns(runs);

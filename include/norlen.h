@@ -163,12 +163,12 @@ struct MsgHeader;
 #ifdef __cplusplus
 class IMSGData {
  public:
-  virtual int GetValue() = 0;                 /* the completion value */
-  virtual unsigned char* GetHead() = 0;       /* the 28 head bytes */
-  virtual char GetRebuild() = 0;              /* the Rebuild character ('0' when none) */
-  virtual int GetRecCount() = 0;              /* RecCount as the answer gives it */
-  virtual int GetCount() = 0;                 /* records held */
-  virtual int GetRecSize() = 0;               /* bytes per record; 0 without records */
+  virtual int GetValue() = 0;           /* the completion value */
+  virtual unsigned char* GetHead() = 0; /* the 28 head bytes */
+  virtual char GetRebuild() = 0;        /* the Rebuild character ('0' when none) */
+  virtual int GetRecCount() = 0;        /* RecCount as the answer gives it */
+  virtual int GetCount() = 0;           /* records held */
+  virtual int GetRecSize() = 0;         /* bytes per record; 0 without records */
   /* Copies every record back to back when nSize == GetRecSize() * GetCount(); else 0. */
   virtual int GetRecords(unsigned char* pBuffer, unsigned long nSize) = 0;
 
@@ -196,22 +196,22 @@ struct IMSGData {
 typedef struct NorlenStats {
   uint32_t cbSize;
   uint32_t Reserved;
-  uint64_t Recorded[11];          /* notifications recorded per kind 0..10 (10: texts) */
+  uint64_t Recorded[11]; /* notifications recorded per kind 0..10 (10: texts) */
   uint64_t KeepAlives;
-  uint64_t Posted;                /* window messages posted */
-  uint64_t PostsFailed;           /* posts the window refused */
-  uint64_t OverwrittenUnread;     /* records overwritten before any client pulled them */
-  uint64_t PullsRefused;          /* slot out of range, or no ring storage */
+  uint64_t Posted;            /* window messages posted */
+  uint64_t PostsFailed;       /* posts the window refused */
+  uint64_t OverwrittenUnread; /* records overwritten before any client pulled them */
+  uint64_t PullsRefused;      /* slot out of range, or no ring storage */
   uint64_t TextsStored;
   uint64_t TextsTaken;
-  uint64_t TextsEvicted;          /* oldest texts freed to keep at most NORLEN_MAX_TEXTS */
+  uint64_t TextsEvicted; /* oldest texts freed to keep at most NORLEN_MAX_TEXTS */
   uint64_t QueriesSent;
   uint64_t CompletionsAccepted;
-  uint64_t CompletionsIgnored;    /* cookie not outstanding */
-  uint64_t CompletionsFailed;     /* non-zero status */
-  uint64_t ResultsStored;         /* results in the store now */
+  uint64_t CompletionsIgnored; /* cookie not outstanding */
+  uint64_t CompletionsFailed;  /* non-zero status */
+  uint64_t ResultsStored;      /* results in the store now */
   uint64_t ResultsPurged;
-  uint64_t SinkRegistrations;     /* fresh sinks registered by QZMCheckConnect */
+  uint64_t SinkRegistrations; /* fresh sinks registered by QZMCheckConnect */
 } NorlenStats;
 
 #ifdef __cplusplus
@@ -251,8 +251,8 @@ NORLEN_API void NORLEN_CALL QZReleaseMsgSymbol(void* hSymbol);
 NORLEN_API long NORLEN_CALL QZGetMsgSymbolCount(void* hSymbol);
 NORLEN_API long NORLEN_CALL QZGetMsgSymbolResetSeed(void* hSymbol);
 NORLEN_API int NORLEN_CALL QZGetMsgSymbolHeader(void* hSymbol, struct MsgHeader* pHeader);
-NORLEN_API long NORLEN_CALL QZGetMsgSymbolData(void* hSymbol, unsigned char** ppData,
-                                               long* plOut, long lArg1, long lArg2);
+NORLEN_API long NORLEN_CALL QZGetMsgSymbolData(void* hSymbol, unsigned char** ppData, long* plOut,
+                                               long lArg1, long lArg2);
 
 /* Queries. QZMQuery writes a new cookie and returns 1 when the library took the request; a null
    param or cookie returns 0 and changes nothing. */

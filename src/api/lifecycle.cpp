@@ -57,8 +57,9 @@ NORLEN_API int NORLEN_CALL QZMGetStats(NorlenStats* pStats, int nSize) {
   NorlenStats stats;
   std::memset(&stats, 0, sizeof(stats));
   NorlenCounters().Snapshot(&stats);
-  const std::size_t nFill =
-      static_cast<std::size_t>(nSize) < sizeof(stats) ? static_cast<std::size_t>(nSize) : sizeof(stats);
+  const std::size_t nFill = static_cast<std::size_t>(nSize) < sizeof(stats)
+                                ? static_cast<std::size_t>(nSize)
+                                : sizeof(stats);
   stats.cbSize = static_cast<uint32_t>(nFill);
   std::memcpy(pStats, &stats, nFill);
   return 1;

@@ -16,7 +16,8 @@ namespace {
 CString FieldText(const char* pField, std::size_t nWidth) {
   const void* pZero = std::memchr(pField, 0, nWidth);
   const std::size_t nLength =
-      pZero == nullptr ? nWidth : static_cast<std::size_t>(static_cast<const char*>(pZero) - pField);
+      pZero == nullptr ? nWidth
+                       : static_cast<std::size_t>(static_cast<const char*>(pZero) - pField);
   return CString(pField, static_cast<int>(nLength));
 }
 
@@ -82,8 +83,8 @@ NORLEN_API int NORLEN_CALL QZMGetInterfaceQuery(unsigned long cookie, IMSGData**
     const int nRecCount = pData->GetRecCount();
     const char chRebuild = pData->GetRebuild();
     theLog(CRKLog::LvlTrace)
-        .Write("QZMGetInterfaceQuery: cookie=%d Rebuild=%c RecCount=%d Count=%d",
-               LogCookie(cookie), static_cast<int>(chRebuild), nRecCount, nCount);
+        .Write("QZMGetInterfaceQuery: cookie=%d Rebuild=%c RecCount=%d Count=%d", LogCookie(cookie),
+               static_cast<int>(chRebuild), nRecCount, nCount);
     return 1;
   });
 }

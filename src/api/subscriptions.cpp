@@ -24,9 +24,7 @@ unsigned StatusBits(long nStatus) noexcept {
   return static_cast<unsigned>(static_cast<uint32_t>(nStatus));
 }
 
-void LogError(const CString& message) {
-  theLog(CRKLog::LvlError).Write("%s", message.GetString());
-}
+void LogError(const CString& message) { theLog(CRKLog::LvlError).Write("%s", message.GetString()); }
 
 }  // namespace
 

@@ -42,8 +42,8 @@ NORLEN_API int NORLEN_CALL QZGetMsgSymbolHeader(void* hSymbol, MsgHeader* pHeade
   return Symbol(hSymbol)->GetHeader(pHeader) < 0 ? 0 : 1;
 }
 
-NORLEN_API long NORLEN_CALL QZGetMsgSymbolData(void* hSymbol, unsigned char** ppData,
-                                               long* plOut, long lArg1, long lArg2) {
+NORLEN_API long NORLEN_CALL QZGetMsgSymbolData(void* hSymbol, unsigned char** ppData, long* plOut,
+                                               long lArg1, long lArg2) {
   if (hSymbol == nullptr) return 0;
   long nFirst = 0;
   long nSecond = 0;

@@ -17,9 +17,8 @@ void CNorlenCounters::Reset() noexcept {
   for (auto& counter : m_nRecorded) Clear(counter);
   for (auto* counter :
        {&m_nKeepAlives, &m_nPosted, &m_nPostsFailed, &m_nOverwrittenUnread, &m_nPullsRefused,
-        &m_nTextsStored, &m_nTextsTaken, &m_nTextsEvicted, &m_nQueriesSent,
-        &m_nCompletionsAccepted, &m_nCompletionsIgnored, &m_nCompletionsFailed,
-        &m_nResultsPurged, &m_nSinkRegistrations}) {
+        &m_nTextsStored, &m_nTextsTaken, &m_nTextsEvicted, &m_nQueriesSent, &m_nCompletionsAccepted,
+        &m_nCompletionsIgnored, &m_nCompletionsFailed, &m_nResultsPurged, &m_nSinkRegistrations}) {
     Clear(*counter);
   }
 }

@@ -53,8 +53,7 @@ long CMsgNotifySink::OnNotify0(const CString& text, const CString& key, int valu
 long CMsgNotifySink::KeyValue(int32_t nKind, const CString& id, const CString& key,
                               int value) noexcept {
   NotifyRecord record;
-  auto* p =
-      reinterpret_cast<NotifyKeyValue*>(BeginRecord(&record, nKind, sizeof(NotifyKeyValue)));
+  auto* p = reinterpret_cast<NotifyKeyValue*>(BeginRecord(&record, nKind, sizeof(NotifyKeyValue)));
   CopyTextField(p->Id, sizeof(p->Id), id);
   CopyTextField(p->Key, sizeof(p->Key), key);
   p->Value = value;

@@ -7,8 +7,8 @@
 #include "notify/msg_notify_sink.h"
 #include "result/query_result.h"
 
-long CMsgNotifySink::OnReqNotify(long status, unsigned long cookie, long value,
-                                 unsigned char* data, unsigned long length) {
+long CMsgNotifySink::OnReqNotify(long status, unsigned long cookie, long value, unsigned char* data,
+                                 unsigned long length) {
   try {
     if (!theApp.m_cookieList.Contains(cookie)) {
       CountOne(NorlenCounters().m_nCompletionsIgnored);

@@ -29,8 +29,8 @@ class StoppedClientTest : public ::testing::Test {
   static long Notify(int nSlot, const std::string& t1 = "", const std::string& t2 = "",
                      const std::string& t3 = "", long i1 = 0, long i2 = 0) {
     return PlexomSim_Notify(nSlot, t1.data(), static_cast<int>(t1.size()), t2.data(),
-                            static_cast<int>(t2.size()), t3.data(), static_cast<int>(t3.size()),
-                            i1, i2);
+                            static_cast<int>(t2.size()), t3.data(), static_cast<int>(t3.size()), i1,
+                            i2);
   }
 
   std::unique_ptr<ClientWindow> window;

@@ -12,15 +12,21 @@ const char kClassName[] = "NorlenTestClient";
 
 uint32_t LayoutLength(int nKind) {
   switch (nKind) {
-    case 0: return sizeof(NotifyTextValues);
+    case 0:
+      return sizeof(NotifyTextValues);
     case 1:
     case 2:
-    case 4: return sizeof(NotifyKeyValue);
-    case 3: return sizeof(NotifyKeyValues);
+    case 4:
+      return sizeof(NotifyKeyValue);
+    case 3:
+      return sizeof(NotifyKeyValues);
     case 5:
-    case 8: return sizeof(NotifyKeyText);
-    case 9: return sizeof(NotifyKeyShortText);
-    default: return 0;
+    case 8:
+      return sizeof(NotifyKeyText);
+    case 9:
+      return sizeof(NotifyKeyShortText);
+    default:
+      return 0;
   }
 }
 

@@ -36,7 +36,8 @@ TEST_F(NotifyTest, EveryKindArrivesThroughTheWindowWithItsRecord) {
   };
   const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {7, 5}, {8, 8}, {10, 9}};
   for (const Case& c : cases) {
-    ASSERT_EQ(0, Notify(c.nSlot, "IDENT", "KEY-" + std::to_string(c.nSlot), "some text", 1000 + c.nSlot, 2000))
+    ASSERT_EQ(0, Notify(c.nSlot, "IDENT", "KEY-" + std::to_string(c.nSlot), "some text",
+                        1000 + c.nSlot, 2000))
         << c.nSlot;
   }
   ASSERT_TRUE(window->PumpUntil([&] { return window->Count(WM_QZNOTIFY) == 8; }));
@@ -157,17 +158,19 @@ TEST_F(NotifyTest, ConcurrentNotificationsNeverTearARecord) {
     });
   }
   std::size_t nChecked = 0;
-  window->PumpUntil([&] {
-    for (; nChecked < window->Messages().size(); ++nChecked) {
-      const Received& r = window->Messages()[nChecked];
-      if (r.nPulledKind != 1 && r.nPulledKind != 2) continue;
-      const std::string id = Field(r.payload, 0, 9);
-      const std::string key = Field(r.payload, 9, 17);
-      const long nCheck = static_cast<long>(std::hash<std::string>()(id + key) & 0x7FFFFFFF);
-      EXPECT_EQ(nCheck, Int(r.payload, 28)) << id << "/" << key;
-    }
-    return nDone.load() == nThreads;
-  }, 120000);
+  window->PumpUntil(
+      [&] {
+        for (; nChecked < window->Messages().size(); ++nChecked) {
+          const Received& r = window->Messages()[nChecked];
+          if (r.nPulledKind != 1 && r.nPulledKind != 2) continue;
+          const std::string id = Field(r.payload, 0, 9);
+          const std::string key = Field(r.payload, 9, 17);
+          const long nCheck = static_cast<long>(std::hash<std::string>()(id + key) & 0x7FFFFFFF);
+          EXPECT_EQ(nCheck, Int(r.payload, 28)) << id << "/" << key;
+        }
+        return nDone.load() == nThreads;
+      },
+      120000);
   for (auto& sender : senders) sender.join();
   window->PumpFor(100);
   EXPECT_GT(window->Count(WM_QZNOTIFY), 0u);

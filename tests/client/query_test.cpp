@@ -94,8 +94,8 @@ TEST_F(QueryTest, AnswerArrivesAsAResultThroughTheWindow) {
   ASSERT_NE(nullptr, pDone);
   EXPECT_EQ(3u, pDone->wParam) << "the simulator's value is its record count";
 
-  const std::string line = "QZMGetInterfaceQuery: cookie=" + std::to_string(cookie) +
-                           " Rebuild=1 RecCount=3 Count=3";
+  const std::string line =
+      "QZMGetInterfaceQuery: cookie=" + std::to_string(cookie) + " Rebuild=1 RecCount=3 Count=3";
   const std::size_t nLines = LogCount(64, line);
   IMSGData* pData = nullptr;
   IMSGData* pAgain = nullptr;

@@ -18,14 +18,14 @@ LastArgs Last(const char* pszOp) {
   char szId[64] = {};
   char szKey[64] = {};
   LastArgs args;
-  args.bCalled = PlexomSim_LastArgs(pszOp, szId, sizeof(szId), szKey, sizeof(szKey),
-                                    &args.nMode) == 1;
+  args.bCalled =
+      PlexomSim_LastArgs(pszOp, szId, sizeof(szId), szKey, sizeof(szKey), &args.nMode) == 1;
   args.id = szId;
   args.key = szKey;
   return args;
 }
 
-const char* const kLibraryOps[] = {"MsgConnect", "AddMsg", "MsgDisconnect", "RemoveMsg",
+const char* const kLibraryOps[] = {"MsgConnect",  "AddMsg",     "MsgDisconnect", "RemoveMsg",
                                    "ClearBuffer", "UpdateData", "GetSymbol"};
 
 void CallEverySubscriptionExport() {

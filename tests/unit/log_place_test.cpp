@@ -23,7 +23,8 @@ TEST(LogPlaceTest, LogGoesBesideTheExecutableOrIntoTheCurrentDirectory) {
     std::string expected;
   };
   const Case cases[] = {
-      {"beside the executable", Native("C:/Client/bin/client.exe"), 260, Native("C:/Client/bin/Log")},
+      {"beside the executable", Native("C:/Client/bin/client.exe"), 260,
+       Native("C:/Client/bin/Log")},
       {"at the root", Native("/client.exe"), 260, Native("/Log")},
       {"no folder part", "client.exe", 260, "Log"},
       {"no name at all", "", 260, "Log"},
@@ -31,8 +32,8 @@ TEST(LogPlaceTest, LogGoesBesideTheExecutableOrIntoTheCurrentDirectory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const CString folder = LogFolderFor(c.module.c_str(), static_cast<unsigned>(c.module.size()),
-                                        c.nBufferSize);
+    const CString folder =
+        LogFolderFor(c.module.c_str(), static_cast<unsigned>(c.module.size()), c.nBufferSize);
     EXPECT_EQ(c.expected, std::string(folder.GetString()));
   }
 }

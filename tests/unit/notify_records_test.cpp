@@ -18,11 +18,10 @@ struct FieldCase {
 
 std::string Filled(std::size_t n, char ch = 'x') { return std::string(n, ch); }
 
-void ExpectField(const std::vector<unsigned char>& payload, std::size_t nOffset,
-                 std::size_t nWidth, const std::string& expected) {
+void ExpectField(const std::vector<unsigned char>& payload, std::size_t nOffset, std::size_t nWidth,
+                 const std::string& expected) {
   for (std::size_t i = 0; i < nWidth; ++i) {
-    const unsigned char want =
-        i < expected.size() ? static_cast<unsigned char>(expected[i]) : 0;
+    const unsigned char want = i < expected.size() ? static_cast<unsigned char>(expected[i]) : 0;
     ASSERT_EQ(want, payload[nOffset + i]) << "byte " << i << " of the field at " << nOffset;
   }
 }
@@ -93,14 +92,30 @@ TEST_F(RecordsTest, EveryOperationRecordsItsKindAndFullLayoutLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     switch (c.nKind) {
-      case 0: sink.OnNotify0(empty, empty, 7, 8); break;
-      case 1: sink.OnNotify1(empty, empty, 7); break;
-      case 2: sink.OnNotify2(empty, empty, 7); break;
-      case 3: sink.OnNotify3(empty, empty, 7, 8); break;
-      case 4: sink.OnNotify4(empty, empty, 7); break;
-      case 5: sink.OnNotify5(empty, empty, empty); break;
-      case 8: sink.OnNotify8(empty, empty, empty); break;
-      case 9: sink.OnNotify9(empty, empty, empty, 7); break;
+      case 0:
+        sink.OnNotify0(empty, empty, 7, 8);
+        break;
+      case 1:
+        sink.OnNotify1(empty, empty, 7);
+        break;
+      case 2:
+        sink.OnNotify2(empty, empty, 7);
+        break;
+      case 3:
+        sink.OnNotify3(empty, empty, 7, 8);
+        break;
+      case 4:
+        sink.OnNotify4(empty, empty, 7);
+        break;
+      case 5:
+        sink.OnNotify5(empty, empty, empty);
+        break;
+      case 8:
+        sink.OnNotify8(empty, empty, empty);
+        break;
+      case 9:
+        sink.OnNotify9(empty, empty, empty, 7);
+        break;
     }
     // Pull with a buffer larger than the layout: exactly Length bytes must be written.
     unsigned char buffer[NORLEN_PAYLOAD_CAPACITY];

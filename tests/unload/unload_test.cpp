@@ -25,8 +25,8 @@ HWND MakeWindow() {
   wc.lpfnWndProc = QuietProc;
   wc.lpszClassName = "NorlenUnloadTest";
   RegisterClassA(&wc);
-  return CreateWindowExA(0, "NorlenUnloadTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                         nullptr, nullptr);
+  return CreateWindowExA(0, "NorlenUnloadTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                         nullptr);
 }
 
 void Drain() {

@@ -25,14 +25,14 @@
 /* The header of a symbol snapshot (48 bytes, packed, little-endian). */
 #pragma pack(push, 1)
 typedef struct MsgHeader {
-  char Id[9];              /* identifier, NUL-terminated */
-  char Key[17];            /* key, NUL-terminated */
+  char Id[9];   /* identifier, NUL-terminated */
+  char Key[17]; /* key, NUL-terminated */
   unsigned char Reserved[2];
-  int32_t Count;           /* records buffered now */
-  int32_t ResetSeed;       /* changes whenever the buffer is cleared */
-  int32_t RecSize;         /* bytes per buffered record */
-  int32_t LastValue;       /* the symbol's latest value */
-  int32_t UpdateSeq;       /* increases with every update of the symbol */
+  int32_t Count;     /* records buffered now */
+  int32_t ResetSeed; /* changes whenever the buffer is cleared */
+  int32_t RecSize;   /* bytes per buffered record */
+  int32_t LastValue; /* the symbol's latest value */
+  int32_t UpdateSeq; /* increases with every update of the symbol */
 } MsgHeader;
 #pragma pack(pop)
 #endif
@@ -63,8 +63,8 @@ PLEXOM_SIM_API int PLEXOM_SIM_CALL PlexomSim_SinkCount(void);
    t_k is empty); the slot's text arguments take t1, t2, t3 and its integer arguments take i1, i2,
    each in the slot's argument order. Returns the operation's status, or -1 with no sink. */
 PLEXOM_SIM_API long PLEXOM_SIM_CALL PlexomSim_Notify(int slot, const char* t1, int n1,
-                                                     const char* t2, int n2, const char* t3,
-                                                     int n3, long i1, long i2);
+                                                     const char* t2, int n2, const char* t3, int n3,
+                                                     long i1, long i2);
 
 /* Calls OnReqNotify of the most recently registered sink on a library thread, waits, returns
    its status; -1 with no sink. */

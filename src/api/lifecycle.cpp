@@ -21,11 +21,20 @@ NORLEN_API int NORLEN_CALL QZMInit(HWND hWnd, int nInitParam, const char* pszIni
     if (!theApp.Startup()) return 0;
     if (theApp.m_pMsgClient == nullptr) return 0;
     if (!theApp.m_pMsgClient->Init(hWnd, nInitParam, pszInitText, pszInitText2)) return 0;
-    const CString folder = LogFolder();
-    theLog.storage(folder.GetString(), "RK", "Norlen", true, false);
-    theLog(CRKLog::LvlTrace)
-        .Write("Norlen Init: %d %s", static_cast<int>(reinterpret_cast<intptr_t>(hWnd)),
-               pszInitText != nullptr ? pszInitText : "");
+    const int nLogged = Guarded(0, [&] {
+      const CString folder = LogFolder();
+      theLog.storage(folder.GetString(), "RK", "Norlen", true, false);
+      theLog(CRKLog::LvlTrace)
+          .Write("Norlen Init: %d %s", static_cast<int>(reinterpret_cast<intptr_t>(hWnd)),
+                 pszInitText != nullptr ? pszInitText : "");
+      return 1;
+    });
+    if (!nLogged) {
+      // Out of memory for the log folder's name: a start that reports failure must leave no
+      // sink posting to the client's window.
+      theApp.Shutdown();
+      return 0;
+    }
     return 1;
   });
 }

@@ -75,7 +75,13 @@ bool CMsgClient::RegisterNewSink() noexcept {
 }
 
 void CMsgClient::CheckConnect() noexcept {
-  if (m_pApp == nullptr || m_pSink == nullptr) return;
+  if (m_pApp == nullptr) return;
+  // The replacement could not be made last time (memory ran out): without this the client
+  // would never hear from the library again.
+  if (m_pSink == nullptr) {
+    RegisterNewSink();
+    return;
+  }
   if (m_pSink->TestAndClearAlive()) return;
   m_pApp->RemoveNotifyInProc(m_nNotifyId);
   DestroySink();

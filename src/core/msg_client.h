@@ -22,7 +22,8 @@ class CMsgClient {
   // the client without application object and sink. No exception leaves it.
   int Init(HWND hWnd, int nInitParam, const char* pszInitText, const char* pszInitText2) noexcept;
   // Keeps the registration alive: when no notification set the sink's activity flag since the
-  // previous check, registers a fresh sink. Does nothing without application object or sink.
+  // previous check, registers a fresh sink; without a sink (the last replacement could not be
+  // made) registers one at once. Does nothing without application object.
   void CheckConnect() noexcept;
   // A new snapshot of a symbol, or null; *pStatus gets the library's status.
   CCMsgSymbol* GetSymbol(const CString& id, const CString& key, long* pStatus);

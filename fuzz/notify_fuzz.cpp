@@ -1,0 +1,249 @@
+// The eleven notification operations with arbitrary texts and integers, on one sink whose window
+// refuses every post. Each record pulled back must be its layout byte for byte, as computed here
+// from the layout tables on their own: zero-filled, each text cut at its first zero byte and at
+// its field's width less one, integers little-endian, nothing copied past the layout's length.
+// Texts of kind 10 must come back whole, zero bytes included.
+//
+// Input: a sequence of calls, each one slot byte (taken modulo 11), three texts (a 16-bit
+// little-endian length, then that many bytes, cut short at the input's end) and two 32-bit
+// little-endian integers (zero when the input has ended).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "norlen.h"
+#include "notify/msg_notify_sink.h"
+
+namespace {
+
+constexpr unsigned char kUnwritten = 0xA5;
+
+void Check(bool bHolds) {
+  if (!bHolds) std::abort();
+}
+
+// Reads the input front to back; past its end every read yields nothing.
+class Input {
+ public:
+  Input(const uint8_t* pData, std::size_t nSize) : m_pData(pData), m_nSize(nSize), m_nPos(0) {}
+
+  bool AtEnd() const { return m_nPos >= m_nSize; }
+
+  uint32_t Bytes(std::size_t nCount) {
+    uint32_t nValue = 0;
+    for (std::size_t i = 0; i < nCount && m_nPos < m_nSize; ++i) {
+      nValue |= static_cast<uint32_t>(m_pData[m_nPos++]) << (8 * i);
+    }
+    return nValue;
+  }
+
+  std::vector<unsigned char> Text() {
+    std::size_t nLength = Bytes(2);
+    if (nLength > m_nSize - m_nPos) nLength = m_nSize - m_nPos;
+    std::vector<unsigned char> text(m_pData + m_nPos, m_pData + m_nPos + nLength);
+    m_nPos += nLength;
+    return text;
+  }
+
+ private:
+  const uint8_t* m_pData;
+  std::size_t m_nSize;
+  std::size_t m_nPos;
+};
+
+// One call's arguments.
+struct Call {
+  int nSlot;
+  std::vector<unsigned char> texts[3];
+  int32_t values[2];
+};
+
+// Where an argument goes in a layout: a text field (width > 0) or an integer (width 0).
+struct Field {
+  int nArgument;  // text index, or integer index for an integer field
+  std::size_t nOffset;
+  std::size_t nWidth;
+};
+
+// A slot that writes a record: its kind, its layout's length, and its fields.
+struct RecordSlot {
+  int nKind;
+  std::size_t nLength;
+  Field fields[4];
+  int nFields;
+};
+
+constexpr RecordSlot kTextValues = {
+    0, 284, {{0, 0, 256}, {1, 256, 17}, {0, 276, 0}, {1, 280, 0}}, 4};
+constexpr RecordSlot KeyValue(int nKind) {
+  return {nKind, 32, {{0, 0, 9}, {1, 9, 17}, {0, 28, 0}, {}}, 3};
+}
+constexpr RecordSlot kKeyValues = {3, 36, {{0, 0, 9}, {1, 9, 17}, {0, 28, 0}, {1, 32, 0}}, 4};
+constexpr RecordSlot KeyText(int nKind) {
+  return {nKind, 282, {{0, 0, 9}, {1, 9, 17}, {2, 26, 256}, {}}, 3};
+}
+constexpr RecordSlot kKeyShortText = {9, 64, {{0, 0, 9}, {1, 9, 17}, {2, 26, 33}, {0, 60, 0}}, 4};
+
+// The record slot table, by slot; null for the slots that write no record (5, 6, 9).
+const RecordSlot* RecordFor(int nSlot) {
+  static const RecordSlot kSlots[11] = {kTextValues, KeyValue(1), KeyValue(2),  kKeyValues,
+                                        KeyValue(4), {},          {},           KeyText(5),
+                                        KeyText(8),  {},          kKeyShortText};
+  return nSlot == 5 || nSlot == 6 || nSlot == 9 ? nullptr : &kSlots[nSlot];
+}
+
+std::vector<unsigned char> ExpectedPayload(const RecordSlot& slot, const Call& call) {
+  std::vector<unsigned char> payload(slot.nLength, 0);
+  for (int i = 0; i < slot.nFields; ++i) {
+    const Field& field = slot.fields[i];
+    if (field.nWidth == 0) {
+      const auto nBits = static_cast<uint32_t>(call.values[field.nArgument]);
+      for (int b = 0; b < 4; ++b)
+        payload[field.nOffset + b] = static_cast<unsigned char>(nBits >> (8 * b));
+      continue;
+    }
+    const std::vector<unsigned char>& text = call.texts[field.nArgument];
+    for (std::size_t n = 0; n < text.size() && n + 1 < field.nWidth && text[n] != 0; ++n) {
+      payload[field.nOffset + n] = text[n];
+    }
+  }
+  return payload;
+}
+
+CString ToCString(const std::vector<unsigned char>& text) {
+  return CString(reinterpret_cast<const char*>(text.data()), static_cast<int>(text.size()));
+}
+
+// The sink under test and what this target knows of its ring and text table.
+struct Fixture {
+  CMsgNotifySink sink;
+  unsigned nNextSlot = 0;  // where the next record must land
+  int nLastSlot = -1;      // the slot written last, -1 before the first record
+  int nLastKind = 0;
+  std::vector<unsigned char> lastPayload;
+  int nNextTextId = 1;
+
+  Fixture() {
+    // A handle that no window has: every post is refused, nothing is queued.
+    Check(sink.Init(reinterpret_cast<HWND>(static_cast<intptr_t>(0x7FFF0002))) == 1);
+    // A new sink counts as active; from here on only the calls below may set the flag.
+    sink.TestAndClearAlive();
+  }
+};
+
+Fixture& TheFixture() {
+  static Fixture* const s_pFixture = new Fixture;
+  return *s_pFixture;
+}
+
+// Pulls a slot into a buffer marked as unwritten; the kind comes back in *pKind.
+std::vector<unsigned char> Pull(CMsgNotifySink& sink, int nSlot, int* pKind) {
+  std::vector<unsigned char> buffer(NORLEN_PAYLOAD_CAPACITY, kUnwritten);
+  *pKind = -7;
+  sink.GetNotify(nSlot, buffer.data(), pKind);
+  return buffer;
+}
+
+void ExpectPulled(CMsgNotifySink& sink, int nSlot, int nKind,
+                  const std::vector<unsigned char>& payload) {
+  int nPulledKind = 0;
+  const std::vector<unsigned char> buffer = Pull(sink, nSlot, &nPulledKind);
+  Check(nPulledKind == nKind);
+  Check(payload.size() <= 284);
+  Check(std::memcmp(buffer.data(), payload.data(), payload.size()) == 0);
+  for (std::size_t i = payload.size(); i < buffer.size(); ++i) Check(buffer[i] == kUnwritten);
+}
+
+long Invoke(CMsgNotifySink& sink, const Call& call) {
+  const CString t1 = ToCString(call.texts[0]);
+  const CString t2 = ToCString(call.texts[1]);
+  const CString t3 = ToCString(call.texts[2]);
+  const int i1 = call.values[0];
+  const int i2 = call.values[1];
+  switch (call.nSlot) {
+    case 0:
+      return sink.OnNotify0(t1, t2, i1, i2);
+    case 1:
+      return sink.OnNotify1(t1, t2, i1);
+    case 2:
+      return sink.OnNotify2(t1, t2, i1);
+    case 3:
+      return sink.OnNotify3(t1, t2, i1, i2);
+    case 4:
+      return sink.OnNotify4(t1, t2, i1);
+    case 5:
+      return sink.OnKeepAlive();
+    case 6:
+      // No query is outstanding in this target, so every completion must be turned away.
+      return sink.OnReqNotify(i1, static_cast<uint32_t>(i2), i1,
+                              const_cast<unsigned char*>(call.texts[0].data()),
+                              static_cast<unsigned long>(call.texts[0].size()));
+    case 7:
+      return sink.OnNotify5(t1, t2, t3);
+    case 8:
+      return sink.OnNotify8(t1, t2, t3);
+    case 9:
+      return sink.OnTextNotify(i1, i2, t1);
+    default:
+      return sink.OnNotify9(t1, t2, t3, i1);
+  }
+}
+
+// A kind-10 text: stored whole under the next id, taken only into a buffer large enough.
+void ExpectText(CMsgNotifySink& sink, int nId, const std::vector<unsigned char>& text) {
+  const int nLength = static_cast<int>(text.size());
+  Check(sink.GetTextLength(nId) == nLength);
+  std::vector<unsigned char> buffer(text.size() + 1, kUnwritten);
+  if (nLength == 0) {
+    Check(sink.TakeText(nId, buffer.data(), 1) == 0);
+    return;
+  }
+  Check(sink.TakeText(nId, buffer.data(), nLength - 1) == 0);
+  Check(buffer[0] == kUnwritten);
+  Check(sink.TakeText(nId, buffer.data(), nLength) == 1);
+  Check(std::memcmp(buffer.data(), text.data(), text.size()) == 0);
+  Check(buffer[text.size()] == kUnwritten);
+  Check(sink.GetTextLength(nId) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  Fixture& fixture = TheFixture();
+  CMsgNotifySink& sink = fixture.sink;
+  Input input(data, size);
+  while (!input.AtEnd()) {
+    Call call;
+    call.nSlot = static_cast<int>(input.Bytes(1) % 11);
+    for (auto& text : call.texts) text = input.Text();
+    for (auto& value : call.values) value = static_cast<int32_t>(input.Bytes(4));
+
+    const long nStatus = Invoke(sink, call);
+    Check(nStatus == (call.nSlot == 6 ? 1 : 0));
+    // Every operation but the completion and the text counts as activity.
+    Check(sink.TestAndClearAlive() == (call.nSlot != 6 && call.nSlot != 9));
+
+    if (const RecordSlot* pRecord = RecordFor(call.nSlot)) {
+      const std::vector<unsigned char> payload = ExpectedPayload(*pRecord, call);
+      ExpectPulled(sink, static_cast<int>(fixture.nNextSlot), pRecord->nKind, payload);
+      fixture.nLastSlot = static_cast<int>(fixture.nNextSlot);
+      fixture.nLastKind = pRecord->nKind;
+      fixture.lastPayload = payload;
+      fixture.nNextSlot = (fixture.nNextSlot + 1) % NORLEN_RING_CAPACITY;
+    } else if (fixture.nLastSlot >= 0) {
+      // No record: the ring still holds what it held.
+      ExpectPulled(sink, fixture.nLastSlot, fixture.nLastKind, fixture.lastPayload);
+    }
+    if (call.nSlot == 9) ExpectText(sink, fixture.nNextTextId++, call.texts[0]);
+  }
+  // Slots outside the ring are refused without a byte written.
+  for (const int nSlot : {-1, NORLEN_RING_CAPACITY}) {
+    int nKind = 0;
+    const std::vector<unsigned char> buffer = Pull(sink, nSlot, &nKind);
+    Check(nKind == -7);
+    for (const unsigned char ch : buffer) Check(ch == kUnwritten);
+  }
+  return 0;
+}

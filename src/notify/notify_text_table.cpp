@@ -11,7 +11,8 @@ int CMsgNotifySink::NextTextId() noexcept {
 
 void CMsgNotifySink::MakeRoomForText() noexcept {
   if (m_nOrderCount < kMaxTexts) return;
-  if (m_mapText.GetCount() < kMaxTexts) {
+  // The table may already hold the new text (not yet in the order), hence "at most".
+  if (m_mapText.GetCount() <= kMaxTexts) {
     // The queue is full of ids that were taken meanwhile: keep only the ids still stored.
     int nKept = 0;
     for (int i = 0; i < m_nOrderCount; ++i) {
@@ -31,7 +32,6 @@ void CMsgNotifySink::MakeRoomForText() noexcept {
 int CMsgNotifySink::AddText(const CString& text) noexcept {
   CSingleLock lock(&m_csText);
   const int nId = NextTextId();
-  MakeRoomForText();
   try {
     m_mapText.SetAt(nId, text);
   } catch (CException* e) {
@@ -40,6 +40,8 @@ int CMsgNotifySink::AddText(const CString& text) noexcept {
   } catch (...) {
     return 0;
   }
+  // Only once the new text is stored, so that running out of memory frees no older text.
+  MakeRoomForText();
   m_arTextOrder[(m_nOrderHead + m_nOrderCount) % kMaxTexts] = nId;
   ++m_nOrderCount;
   CountOne(NorlenCounters().m_nTextsStored);

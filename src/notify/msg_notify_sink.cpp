@@ -35,7 +35,7 @@ long CMsgNotifySink::Publish(const NotifyRecord& record) noexcept {
   const unsigned nSlot = m_ring.Push(&record, 1);
   CountOne(NorlenCounters().m_nRecorded[record.Kind]);
   Post(WM_QZNOTIFY, static_cast<WPARAM>(record.Kind), static_cast<LPARAM>(nSlot));
-  m_bAlive.store(1);
+  m_bAlive.store(1, std::memory_order_relaxed);
   return 0;
 }
 
@@ -85,7 +85,7 @@ long CMsgNotifySink::OnNotify4(const CString& id, const CString& key, int value)
 
 long CMsgNotifySink::OnKeepAlive() {
   CountOne(NorlenCounters().m_nKeepAlives);
-  m_bAlive.store(1);
+  m_bAlive.store(1, std::memory_order_relaxed);
   return 0;
 }
 

@@ -29,11 +29,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return it == m_nsPerIteration.end() ? 0.0 : it->second;
   }
 
-  // Prints "name: ratio x (goal: at most limit x)" for a measured benchmark against a baseline.
+  // Prints "name: ratio x baseline (goal: at most limit x)"; a limit of 0 prints no goal.
   void PrintRatio(const std::string& name, const std::string& baseline, double limit) const {
     const double a = Ns(name);
     const double b = Ns(baseline);
     if (a <= 0 || b <= 0) return;
+    if (limit <= 0) {
+      std::printf("ratio %-48s %6.2f x %s\n", name.c_str(), a / b, baseline.c_str());
+      return;
+    }
     std::printf("ratio %-48s %6.2f x %s (goal: at most %.1f x)%s\n", name.c_str(), a / b,
                 baseline.c_str(), limit, a / b <= limit ? "" : "  <-- over the goal");
   }

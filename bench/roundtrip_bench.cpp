@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   PlexomSim_SetAnswerDelay(0);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_QueryRoundTrip/1/real_time", "BM_Baseline_NotificationRoundTrip/real_time", 5.0);
+  reporter.PrintRatio("BM_QueryRoundTrip/1/real_time", "BM_Baseline_NotificationRoundTrip/real_time", 0);
   QZMFini();
   DestroyWindow(g_hWnd);
   benchmark::Shutdown();

@@ -1,0 +1,34 @@
+#include "fault_fixture.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+NorlenStats ReadStats() {
+  NorlenStats stats;
+  std::memset(&stats, 0, sizeof(stats));
+  stats.cbSize = sizeof(stats);
+  EXPECT_EQ(1, QZMGetStats(&stats, sizeof(stats)));
+  return stats;
+}
+
+NorlenStats QuietStats() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  NorlenStats before = ReadStats();
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const NorlenStats after = ReadStats();
+    if (std::memcmp(&before, &after, sizeof(before)) == 0) return after;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the counters kept moving";
+      return after;
+    }
+    before = after;
+  }
+}
+
+uint64_t PostsAttempted(const NorlenStats& stats) {
+  uint64_t n = stats.CompletionsAccepted;
+  for (const uint64_t nRecorded : stats.Recorded) n += nRecorded;
+  return n;
+}

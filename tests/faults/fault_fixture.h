@@ -1,0 +1,34 @@
+// What every fault scenario shares: a stopped library and a reset simulator before and after
+// each test, and reading the library's counters.
+#ifndef NORLEN_TESTS_FAULTS_FAULT_FIXTURE_H_
+#define NORLEN_TESTS_FAULTS_FAULT_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "norlen.h"
+#include "plexom_sim.h"
+
+class FaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QZMFini();
+    PlexomSim_Reset();
+  }
+  void TearDown() override {
+    QZMFini();
+    PlexomSim_Reset();
+  }
+};
+
+// The counters now; all zero (and a test failure) when QZMGetStats refuses. Client thread.
+NorlenStats ReadStats();
+// The counters once they have stopped moving (two reads 20 ms apart agree, within 10 s), for
+// checks that compare several counters with each other. Client thread.
+NorlenStats QuietStats();
+// Every window message that the counters say was attempted: one per record, per stored text
+// and per accepted query completion.
+uint64_t PostsAttempted(const NorlenStats& stats);
+
+#endif  // NORLEN_TESTS_FAULTS_FAULT_FIXTURE_H_

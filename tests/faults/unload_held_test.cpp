@@ -1,0 +1,91 @@
+// Freeing the library without QZMFini while the client still holds everything it can hold: a
+// full ring of unread records, texts it never took, answers it never released and answers it
+// released that no purge has deleted yet. The unload frees all of it (the leak checker of the
+// sanitized build sees nothing) and leaves no sink registered.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "norlen.h"
+#include "platform/win.h"
+#include "plexom_sim.h"
+#include "watchdog.h"
+
+namespace {
+
+typedef int(NORLEN_CALL* InitFn)(HWND, int, const char*, const char*);
+typedef int(NORLEN_CALL* QueryFn)(MSGParamQuery*, unsigned long*);
+typedef int(NORLEN_CALL* ReleaseFn)(unsigned long);
+typedef int(NORLEN_CALL* StatsFn)(NorlenStats*, int);
+
+template <class Fn>
+Fn Export(HMODULE hModule, const char* pszName) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(hModule, pszName)));
+}
+
+LRESULT CALLBACK QuietProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(hWnd, nMessage, wParam, lParam);
+}
+
+void Drain() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+TEST(UnloadHeldTest, UnloadFreesEverythingTheClientStillHeld) {
+  Watchdog watchdog("unload with everything held", std::chrono::seconds(240));
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = QuietProc;
+  wc.lpszClassName = "NorlenUnloadHeld";
+  RegisterClassA(&wc);
+  HWND hWnd = CreateWindowExA(0, "NorlenUnloadHeld", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(nullptr, hWnd);
+  const std::string text(2000, 'x');
+  for (int nRound = 0; nRound < 3; ++nRound) {
+    SCOPED_TRACE(nRound);
+    HMODULE hModule = LoadLibraryA(NORLEN_MODULE);
+    ASSERT_NE(nullptr, hModule) << NORLEN_MODULE << " error " << GetLastError();
+    auto pInit = Export<InitFn>(hModule, "QZMInit");
+    auto pQuery = Export<QueryFn>(hModule, "QZMQuery");
+    auto pRelease = Export<ReleaseFn>(hModule, "QZMRelease");
+    auto pStats = Export<StatsFn>(hModule, "QZMGetStats");
+    ASSERT_TRUE(pInit != nullptr && pQuery != nullptr && pRelease != nullptr && pStats != nullptr);
+    PlexomSim_Reset();
+    PlexomSim_SetAnswerDelay(0);
+    ASSERT_EQ(1, pInit(hWnd, 0, "unload held", nullptr));
+
+    const int nTexts = 100;
+    for (int i = 0; i < nTexts; ++i) {
+      ASSERT_EQ(0, PlexomSim_Notify(9, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, 0, i, 0));
+    }
+    for (int i = 0; i < NORLEN_RING_CAPACITY + 500; ++i) {
+      ASSERT_EQ(0, PlexomSim_Notify(1, "ID", 2, "KEY", 3, nullptr, 0, i, 0));
+    }
+    const int nQueries = 8;
+    unsigned long cookies[nQueries] = {};
+    for (unsigned long& cookie : cookies) {
+      MSGParamQuery query = {"BID", "KEY", 20240102, 1, 50};
+      ASSERT_EQ(1, pQuery(&query, &cookie));
+    }
+    NorlenStats stats;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+      std::memset(&stats, 0, sizeof(stats));
+      ASSERT_EQ(1, pStats(&stats, sizeof(stats)));
+    } while (stats.CompletionsAccepted < nQueries && std::chrono::steady_clock::now() < deadline);
+    ASSERT_EQ(static_cast<uint64_t>(nQueries), stats.CompletionsAccepted);
+    for (int i = 0; i < nQueries / 2; ++i) EXPECT_EQ(1, pRelease(cookies[i]));
+    EXPECT_EQ(static_cast<uint64_t>(nTexts), stats.TextsStored);
+
+    FreeLibrary(hModule);  // without QZMFini
+    EXPECT_EQ(0, PlexomSim_SinkCount());
+    Drain();
+  }
+  DestroyWindow(hWnd);
+}
+
+}  // namespace

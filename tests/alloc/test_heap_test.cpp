@@ -12,10 +12,11 @@
 
 namespace {
 
-// Allocates once through the throwing form; true when it failed.
+// Allocates once through the throwing form; true when it failed. The allocation functions are
+// called directly: an optimiser may drop a new-expression paired with its delete.
 bool NewFails() {
   try {
-    delete new int(1);
+    ::operator delete(::operator new(sizeof(int)));
     return false;
   } catch (const std::bad_alloc&) {
     return true;
@@ -23,8 +24,8 @@ bool NewFails() {
 }
 
 bool NothrowNewFails() {
-  int* p = new (std::nothrow) int(1);
-  delete p;
+  void* p = ::operator new(sizeof(int), std::nothrow);
+  ::operator delete(p);
   return p == nullptr;
 }
 

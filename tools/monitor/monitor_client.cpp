@@ -43,8 +43,8 @@ std::vector<KeySpec> DefaultSymbols() {
   std::size_t nStart = 0;
   while (nStart <= list.size()) {
     const std::size_t nComma = std::min(list.find(',', nStart), list.size());
-    KeySpec spec;
-    if (ParseKeySpec(list.substr(nStart, nComma - nStart), &spec).empty()) keys.push_back(spec);
+    KeySpec wanted;
+    if (ParseKeySpec(list.substr(nStart, nComma - nStart), &wanted).empty()) keys.push_back(wanted);
     nStart = nComma + 1;
   }
   return keys;
@@ -124,32 +124,32 @@ void MonitorClient::Subscribe(std::ostream& err) {
       err << "norlen-monitor: QZMsgConnect(" << id << ") failed\n";
     }
   }
-  for (const KeySpec& spec : keys) {
-    if (QZAddMsg(spec.id.c_str(), spec.key.c_str(), 0) != 1) {
-      err << "norlen-monitor: QZAddMsg(" << spec.id << ", " << spec.key << ") failed\n";
+  for (const KeySpec& wanted : keys) {
+    if (QZAddMsg(wanted.id.c_str(), wanted.key.c_str(), 0) != 1) {
+      err << "norlen-monitor: QZAddMsg(" << wanted.id << ", " << wanted.key << ") failed\n";
     }
   }
 }
 
 void MonitorClient::SendQueries() {
-  for (const QuerySpec& spec : m_options.queries) {
+  for (const QuerySpec& wanted : m_options.queries) {
     MSGParamQuery query = {};
     // The lengths were checked with the options, so each text keeps its terminator.
-    std::memcpy(query.BID, spec.bid.data(), std::min(spec.bid.size(), sizeof(query.BID) - 1));
-    std::memcpy(query.Key, spec.key.data(), std::min(spec.key.size(), sizeof(query.Key) - 1));
-    query.TradeDate = spec.nTradeDate;
-    query.ResetSeed = spec.nResetSeed;
-    query.RecCount = spec.nRecCount;
+    std::memcpy(query.BID, wanted.bid.data(), std::min(wanted.bid.size(), sizeof(query.BID) - 1));
+    std::memcpy(query.Key, wanted.key.data(), std::min(wanted.key.size(), sizeof(query.Key) - 1));
+    query.TradeDate = wanted.nTradeDate;
+    query.ResetSeed = wanted.nResetSeed;
+    query.RecCount = wanted.nRecCount;
     unsigned long nCookie = 0;
     QueryEvent event;
     event.bAccepted = QZMQuery(&query, &nCookie) == 1;
     event.dSeconds = Elapsed();
     event.nCookie = nCookie;
-    AssignSafe(&event.bid, spec.bid);
-    AssignSafe(&event.key, spec.key);
-    event.nTradeDate = spec.nTradeDate;
-    event.nResetSeed = spec.nResetSeed;
-    event.nRecCount = spec.nRecCount;
+    AssignSafe(&event.bid, wanted.bid);
+    AssignSafe(&event.key, wanted.key);
+    event.nTradeDate = wanted.nTradeDate;
+    event.nResetSeed = wanted.nResetSeed;
+    event.nRecCount = wanted.nRecCount;
     if (event.bAccepted) {
       ++m_summary.nQueriesSent;
       m_pendingCookies.push_back(nCookie);

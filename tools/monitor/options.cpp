@@ -27,12 +27,12 @@ std::vector<std::string> SplitAtCommas(const std::string& text) {
 }
 
 // Adapts a parse function to a CLI11 check that reports its error text.
-template <typename Spec>
-CLI::Validator SpecCheck(std::string (*pParse)(const std::string&, Spec*), const char* pszName) {
+template <typename Parsed>
+CLI::Validator SpecCheck(std::string (*pParse)(const std::string&, Parsed*), const char* pszName) {
   return CLI::Validator(
       [pParse](std::string& text) {
-        Spec spec;
-        return pParse(text, &spec);
+        Parsed wanted;
+        return pParse(text, &wanted);
       },
       "", pszName);
 }

@@ -219,7 +219,8 @@ extern "C" {
 #endif
 
 /* Start and stop. QZMInit, QZMFini and QZMCheckConnect must not run while any other export
-   runs. A second QZMInit without QZMFini first ends the earlier start. */
+   runs. A second QZMInit without QZMFini first ends the earlier start. A hWnd that is not a
+   window (IsWindow) makes QZMInit return 0 and change nothing, writing no log line. */
 NORLEN_API int NORLEN_CALL QZMInit(HWND hWnd, int nInitParam, const char* pszInitText,
                                    const char* pszInitText2);
 NORLEN_API void NORLEN_CALL QZMFini(void);
@@ -232,7 +233,8 @@ NORLEN_API void NORLEN_CALL QZMGetNotify(int nSlot, unsigned char* pBuffer, int*
 
 /* Texts of kind 10. QZMGetTextLength gives the text's length in bytes (0: no such text, or
    empty). QZMTakeText copies the text (no terminator) and removes it, only when nBufferSize is
-   at least its length; otherwise, or without such a text, it returns 0 and keeps it. */
+   at least its length; otherwise, or without such a text, it returns 0 and keeps it. Ids run
+   on across fresh sinks and restarts, so an id from an older message never names a newer text. */
 NORLEN_API int NORLEN_CALL QZMGetTextLength(int nId);
 NORLEN_API int NORLEN_CALL QZMTakeText(int nId, unsigned char* pBuffer, int nBufferSize);
 

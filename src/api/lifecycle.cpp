@@ -13,6 +13,10 @@ extern "C" {
 
 NORLEN_API int NORLEN_CALL QZMInit(HWND hWnd, int nInitParam, const char* pszInitText,
                                    const char* pszInitText2) {
+  // Posts to a handle that names no window would vanish unseen (a null handle even "succeeds",
+  // into the queue of whichever library thread posts), so such a start is refused before it
+  // changes anything.
+  if (!IsWindow(hWnd)) return 0;
   return Guarded(0, [&] {
     // A start without a stop in between ends the earlier client and purge worker first, so
     // neither is left running unowned.

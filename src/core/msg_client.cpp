@@ -35,7 +35,7 @@ int CMsgClient::Init(HWND hWnd, int nInitParam, const char* pszInitText,
       m_pApp = nullptr;
       return 0;
     }
-    m_pSink = new CMsgNotifySink;
+    m_pSink = new CMsgNotifySink(&theApp.m_textIds);
     m_pSink->Init(m_hWnd);
     m_pApp->AddNotifyInProc(m_pSink, &m_nNotifyId);
     return 1;
@@ -61,7 +61,7 @@ void CMsgClient::DestroySink() noexcept {
 
 bool CMsgClient::RegisterNewSink() noexcept {
   try {
-    m_pSink = new CMsgNotifySink;
+    m_pSink = new CMsgNotifySink(&theApp.m_textIds);
   } catch (CException* e) {
     e->Delete();
     return false;

@@ -2,6 +2,7 @@
 #ifndef NORLEN_CORE_NORLEN_APP_H_
 #define NORLEN_CORE_NORLEN_APP_H_
 
+#include "notify/text_ids.h"
 #include "platform/afx.h"
 #include "platform/vurer.h"
 #include "query/cookie_list.h"
@@ -25,6 +26,9 @@ class CNorlenApp : public CWinApp {
   CMsgClient* m_pMsgClient;
   CQueryStore m_queryStore;
   CCookieList m_cookieList;
+  // The ids of kind-10 texts, for every sink of every messaging client: a message that names
+  // a text of a sink that is gone never names a later text.
+  CTextIds m_textIds;
 };
 
 extern CNorlenApp theApp;

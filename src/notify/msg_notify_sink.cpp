@@ -5,8 +5,14 @@
 #include "core/counters.h"
 #include "notify/notify_records.h"
 
-CMsgNotifySink::CMsgNotifySink() noexcept
-    : m_hWnd(nullptr), m_bAlive(1), m_nTextId(0), m_nOrderHead(0), m_nOrderCount(0) {}
+CMsgNotifySink::CMsgNotifySink(CTextIds* pTextIds) noexcept
+    : m_hWnd(nullptr),
+      m_bAlive(1),
+      m_pTextIds(pTextIds != nullptr ? pTextIds : &m_ownTextIds),
+      m_nOldestTextId(0),
+      m_nNewestTextId(0) {
+  m_mapText.InitHashTable(kTextBuckets);
+}
 
 CMsgNotifySink::~CMsgNotifySink() = default;
 

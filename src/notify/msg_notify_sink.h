@@ -8,11 +8,19 @@
 #include <cstdint>
 
 #include "notify/notify_ring.h"
+#include "notify/text_ids.h"
 #include "platform/afx.h"
 #include "platform/plexom.h"
 #include "platform/win.h"
 
-typedef CMap<int, int, CString, const CString&> CNotifyTextMap;
+// One stored text and its neighbours in the order of storage (0: none), so that the oldest
+// text is found, and any text unlinked, without a search.
+struct CNotifyText {
+  CString text;
+  int nOlderId = 0;
+  int nNewerId = 0;
+};
+typedef CMap<int, int, CNotifyText, const CNotifyText&> CNotifyTextMap;
 
 // Final: the library interface has no virtual destructor, so the sink is destroyed only as
 // itself.
@@ -20,8 +28,12 @@ class CMsgNotifySink final : public IIQZMsgNotify {
  public:
   static constexpr unsigned kRingCapacity = NORLEN_RING_CAPACITY;
   static constexpr int kMaxTexts = NORLEN_MAX_TEXTS;
+  // Buckets of the text map: a prime at the cap, so that a full table keeps its chains short.
+  static constexpr unsigned kTextBuckets = 4099;
 
-  CMsgNotifySink() noexcept;
+  // Text ids come from *pTextIds, which must outlive the sink (the messaging client passes the
+  // module's counter); without one the sink counts on its own, from 1.
+  explicit CMsgNotifySink(CTextIds* pTextIds = nullptr) noexcept;
   CMsgNotifySink(const CMsgNotifySink&) = delete;
   CMsgNotifySink& operator=(const CMsgNotifySink&) = delete;
   ~CMsgNotifySink();
@@ -38,9 +50,11 @@ class CMsgNotifySink final : public IIQZMsgNotify {
   // Returns the activity flag and clears it in one step. Client thread (the connection check).
   bool TestAndClearAlive() noexcept { return m_bAlive.exchange(0) != 0; }
 
-  // The text table. AddText stores a copy and posts WM_QZNOTIFY (10, id) under the text lock;
-  // at most kMaxTexts texts are kept, one more frees the oldest. Returns 1, or 0 when memory
-  // ran out (nothing stored, nothing posted). Library threads.
+  // The text table. AddText stores a copy under a new id and posts WM_QZNOTIFY (10, id) under
+  // the text lock; at most kMaxTexts texts are kept, and one more frees the oldest one still
+  // held (taken texts are no longer held). An id issued again while its old text is still
+  // held replaces that text, which then counts as the newest. O(1) amortised. Returns 1, or 0
+  // when memory ran out (nothing stored or freed, nothing posted). Library threads.
   int AddText(const CString& text) noexcept NL_EXCLUDES(m_csText);
   // Copies the text with id nId (no terminator) into pBuffer and removes it, when nBufferSize
   // is at least its length. Returns 1, or 0 (nothing written, text kept) when there is no
@@ -48,8 +62,9 @@ class CMsgNotifySink final : public IIQZMsgNotify {
   int TakeText(int nId, unsigned char* pBuffer, int nBufferSize) noexcept NL_EXCLUDES(m_csText);
   // The length of text nId; 0 when there is none or it is empty. Any thread.
   int GetTextLength(int nId) noexcept NL_EXCLUDES(m_csText);
-  // Lets tests reach the id wrap without two billion texts.
-  void SetLastTextIdForTest(int nId) noexcept NL_EXCLUDES(m_csText);
+  // Makes nId the last id of the counter this sink draws from, so that tests reach the wrap
+  // without two billion texts.
+  void SetLastTextIdForTest(int nId) noexcept;
 
   // IIQZMsgNotify. Library threads, possibly several at once; none throws.
   long OnNotify0(const CString& text, const CString& key, int value1, int value2) override;
@@ -72,20 +87,21 @@ class CMsgNotifySink final : public IIQZMsgNotify {
   // Pushes the record, posts WM_QZNOTIFY with its kind and slot, and marks activity.
   long Publish(const NotifyRecord& record) noexcept;
   void Post(UINT nMessage, WPARAM wParam, LPARAM lParam) noexcept;
-  int NextTextId() noexcept NL_REQUIRES(m_csText);
-  // Makes room for one more text in the insertion order, freeing the oldest when full.
-  void MakeRoomForText() noexcept NL_REQUIRES(m_csText);
+  // Puts the stored text nId at the newest end of the order / takes it out of the order.
+  void LinkNewest(int nId, CNotifyText* pEntry) noexcept NL_REQUIRES(m_csText);
+  void Unlink(const CNotifyText& entry) noexcept NL_REQUIRES(m_csText);
+  // Frees the oldest held text and counts the eviction.
+  void EvictOldest() noexcept NL_REQUIRES(m_csText);
 
   HWND m_hWnd;
   std::atomic<int32_t> m_bAlive;
   CNotifyRing m_ring;
-  int m_nTextId NL_GUARDED_BY(m_csText);
+  CTextIds m_ownTextIds;
+  CTextIds* const m_pTextIds;  // m_ownTextIds, or the borrowed counter
   CNotifyTextMap m_mapText NL_GUARDED_BY(m_csText);
-  // Ids of stored texts in insertion order (a circular queue; taken texts leave stale ids
-  // that are dropped when the queue is compacted).
-  int m_arTextOrder[kMaxTexts] NL_GUARDED_BY(m_csText);
-  int m_nOrderHead NL_GUARDED_BY(m_csText);
-  int m_nOrderCount NL_GUARDED_BY(m_csText);
+  // Ends of the order of storage: the oldest and the newest held text (0: none).
+  int m_nOldestTextId NL_GUARDED_BY(m_csText);
+  int m_nNewestTextId NL_GUARDED_BY(m_csText);
   CCriticalSection m_csText;
 };
 

@@ -1,39 +1,64 @@
-// The sink's table of kind-10 texts.
+// The sink's table of kind-10 texts: a map from id to text whose entries also form a list in
+// the order of storage, oldest first, so that storing, taking and evicting each cost a few
+// lookups whatever the table holds.
 #include <cstring>
 
 #include "core/counters.h"
 #include "notify/msg_notify_sink.h"
 
-int CMsgNotifySink::NextTextId() noexcept {
-  if (m_nTextId == 0x7FFFFFFF) m_nTextId = 0;
-  return ++m_nTextId;
+void CMsgNotifySink::LinkNewest(int nId, CNotifyText* pEntry) noexcept {
+  pEntry->nOlderId = m_nNewestTextId;
+  pEntry->nNewerId = 0;
+  if (m_nNewestTextId != 0) {
+    m_mapText.PLookup(m_nNewestTextId)->nNewerId = nId;
+  } else {
+    m_nOldestTextId = nId;
+  }
+  m_nNewestTextId = nId;
 }
 
-void CMsgNotifySink::MakeRoomForText() noexcept {
-  if (m_nOrderCount < kMaxTexts) return;
-  // The table may already hold the new text (not yet in the order), hence "at most".
-  if (m_mapText.GetCount() <= kMaxTexts) {
-    // The queue is full of ids that were taken meanwhile: keep only the ids still stored.
-    int nKept = 0;
-    for (int i = 0; i < m_nOrderCount; ++i) {
-      const int nId = m_arTextOrder[(m_nOrderHead + i) % kMaxTexts];
-      if (m_mapText.PLookup(nId) != nullptr) m_arTextOrder[nKept++] = nId;
-    }
-    m_nOrderHead = 0;
-    m_nOrderCount = nKept;
-    if (m_nOrderCount < kMaxTexts) return;
+void CMsgNotifySink::Unlink(const CNotifyText& entry) noexcept {
+  if (entry.nOlderId != 0) {
+    m_mapText.PLookup(entry.nOlderId)->nNewerId = entry.nNewerId;
+  } else {
+    m_nOldestTextId = entry.nNewerId;
   }
-  const int nOldest = m_arTextOrder[m_nOrderHead];
-  m_nOrderHead = (m_nOrderHead + 1) % kMaxTexts;
-  --m_nOrderCount;
-  if (m_mapText.RemoveKey(nOldest)) CountOne(NorlenCounters().m_nTextsEvicted);
+  if (entry.nNewerId != 0) {
+    m_mapText.PLookup(entry.nNewerId)->nOlderId = entry.nOlderId;
+  } else {
+    m_nNewestTextId = entry.nOlderId;
+  }
+}
+
+void CMsgNotifySink::EvictOldest() noexcept {
+  const int nOldest = m_nOldestTextId;
+  Unlink(*m_mapText.PLookup(nOldest));
+  m_mapText.RemoveKey(nOldest);
+  CountOne(NorlenCounters().m_nTextsEvicted);
 }
 
 int CMsgNotifySink::AddText(const CString& text) noexcept {
   CSingleLock lock(&m_csText);
-  const int nId = NextTextId();
+  const int nId = m_pTextIds->Next();
+  // Each step that can run out of memory comes before anything else changes, so a failure
+  // leaves the table as it was (the id is used up).
   try {
-    m_mapText.SetAt(nId, text);
+    CNotifyText* pEntry = m_mapText.PLookup(nId);
+    if (pEntry != nullptr) {
+      // Issued again after the wrap while its old text is still held: that text is replaced.
+      pEntry->text = text;
+      Unlink(*pEntry);
+    } else {
+      m_mapText.SetAt(nId, CNotifyText());
+      pEntry = m_mapText.PLookup(nId);
+      try {
+        pEntry->text = text;
+      } catch (...) {
+        m_mapText.RemoveKey(nId);
+        throw;
+      }
+    }
+    LinkNewest(nId, pEntry);
   } catch (CException* e) {
     e->Delete();
     return 0;
@@ -41,9 +66,7 @@ int CMsgNotifySink::AddText(const CString& text) noexcept {
     return 0;
   }
   // Only once the new text is stored, so that running out of memory frees no older text.
-  MakeRoomForText();
-  m_arTextOrder[(m_nOrderHead + m_nOrderCount) % kMaxTexts] = nId;
-  ++m_nOrderCount;
+  if (m_mapText.GetCount() > kMaxTexts) EvictOldest();
   CountOne(NorlenCounters().m_nTextsStored);
   CountOne(NorlenCounters().m_nRecorded[NORLEN_KIND_TEXT]);
   // Posted under the text lock, so the text is readable as soon as its message is seen.
@@ -53,12 +76,14 @@ int CMsgNotifySink::AddText(const CString& text) noexcept {
 
 int CMsgNotifySink::TakeText(int nId, unsigned char* pBuffer, int nBufferSize) noexcept {
   CSingleLock lock(&m_csText);
-  CString* pText = m_mapText.PLookup(nId);
-  if (pText == nullptr || pText->IsEmpty() || pBuffer == nullptr ||
-      nBufferSize < pText->GetLength()) {
+  CNotifyText* pEntry = m_mapText.PLookup(nId);
+  if (pEntry == nullptr || pEntry->text.IsEmpty() || pBuffer == nullptr ||
+      nBufferSize < pEntry->text.GetLength()) {
     return 0;
   }
-  std::memcpy(pBuffer, pText->GetString(), static_cast<std::size_t>(pText->GetLength()));
+  std::memcpy(pBuffer, pEntry->text.GetString(),
+              static_cast<std::size_t>(pEntry->text.GetLength()));
+  Unlink(*pEntry);
   m_mapText.RemoveKey(nId);
   CountOne(NorlenCounters().m_nTextsTaken);
   return 1;
@@ -66,11 +91,8 @@ int CMsgNotifySink::TakeText(int nId, unsigned char* pBuffer, int nBufferSize) n
 
 int CMsgNotifySink::GetTextLength(int nId) noexcept {
   CSingleLock lock(&m_csText);
-  CString* pText = m_mapText.PLookup(nId);
-  return pText == nullptr ? 0 : pText->GetLength();
+  const CNotifyText* pEntry = m_mapText.PLookup(nId);
+  return pEntry == nullptr ? 0 : pEntry->text.GetLength();
 }
 
-void CMsgNotifySink::SetLastTextIdForTest(int nId) noexcept {
-  CSingleLock lock(&m_csText);
-  m_nTextId = nId;
-}
+void CMsgNotifySink::SetLastTextIdForTest(int nId) noexcept { m_pTextIds->SetLast(nId); }

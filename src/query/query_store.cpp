@@ -95,17 +95,20 @@ void CQueryStore::MarkParsed(CQueryResult* pResult) noexcept {
   pResult->SetParsed();
 }
 
-int CQueryStore::IndexOf(unsigned long cookie) const noexcept {
+int CQueryStore::IndexOf(unsigned long cookie, bool bHeldOnly) const noexcept {
   for (int i = 0; i < m_arResults.GetSize(); ++i) {
     const auto* pResult = static_cast<const CQueryResult*>(m_arResults[i]);
-    if (pResult != nullptr && pResult->HasCookie(cookie)) return i;
+    if (pResult != nullptr && pResult->HasCookie(cookie) && !(bHeldOnly && pResult->IsReleased())) {
+      return i;
+    }
   }
   return -1;
 }
 
 int CQueryStore::MarkReleased(unsigned long cookie) noexcept {
   CSingleLock lock(&m_csResults);
-  const int nIndex = IndexOf(cookie);
+  int nIndex = IndexOf(cookie, true);
+  if (nIndex < 0) nIndex = IndexOf(cookie, false);
   if (nIndex < 0) return 0;
   static_cast<CQueryResult*>(m_arResults[nIndex])->SetReleased();
   return 1;
@@ -113,7 +116,8 @@ int CQueryStore::MarkReleased(unsigned long cookie) noexcept {
 
 CQueryResult* CQueryStore::Find(unsigned long cookie) noexcept {
   CSingleLock lock(&m_csResults);
-  const int nIndex = IndexOf(cookie);
+  // A released result may be deleted by the next purge tick: it is never handed out again.
+  const int nIndex = IndexOf(cookie, true);
   if (nIndex < 0) return nullptr;
   auto* pResult = static_cast<CQueryResult*>(m_arResults[nIndex]);
   // An answer still being parsed has not arrived yet for the client: reading it now would
@@ -124,7 +128,7 @@ CQueryResult* CQueryStore::Find(unsigned long cookie) noexcept {
 
 bool CQueryStore::HoldsCookie(unsigned long cookie) noexcept {
   CSingleLock lock(&m_csResults);
-  return IndexOf(cookie) >= 0;
+  return IndexOf(cookie, false) >= 0;
 }
 
 int CQueryStore::StartPurge() noexcept {

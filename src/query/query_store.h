@@ -13,11 +13,11 @@ class CPeriodicWorker;
 class CQueryResult;
 
 // Owns its results, in the order they were created; several may carry one cookie, and every
-// lookup takes the first. Besides the destructor only a purge tick deletes results, and it
-// takes a result only once it is both released and marked parsed, so that no result is deleted
-// while its answer is still being parsed into it. Every operation that touches the results takes
-// m_csResults, holds it only for the array work, and calls nothing outside the store while
-// holding it. Results are deleted on the purge worker's thread after the lock is let go.
+// lookup takes the first one that is not released. Besides the destructor only a purge tick deletes
+// results, and it takes a result only once it is both released and marked parsed, so that no result
+// is deleted while its answer is still being parsed into it. Every operation that touches the
+// results takes m_csResults, holds it only for the array work, and calls nothing outside the store
+// while holding it. Results are deleted on the purge worker's thread after the lock is let go.
 class CQueryStore : public IPeriodicTask {
  public:
   CQueryStore() noexcept;
@@ -42,12 +42,14 @@ class CQueryStore : public IPeriodicTask {
   // before parsing): from now on the purge may delete it once it is released. pResult must be
   // a result that this store returned and that no purge could have deleted yet. Any thread.
   void MarkParsed(CQueryResult* pResult) noexcept;
-  // Marks the first result with the cookie released (again, if it was). 1 when there was one,
-  // else 0. Any thread.
+  // Marks the first result with the cookie that is not yet released (when all are, the first
+  // one again). 1 when there was one, else 0. So each release of a cookie that was completed
+  // twice lets go of one more of its results. Any thread.
   int MarkReleased(unsigned long cookie) noexcept;
-  // The first result with the cookie, released or not, once its answer is parsed; null when
-  // there is none, or while the first one is still being parsed. The store's lock is let go
-  // before this returns: the caller may use the result until it is released. Any thread.
+  // The first result with the cookie that is not released, once its answer is parsed; null
+  // when there is none, or while that one is still being parsed. A released result is never
+  // handed out: the purge may delete it at any time. The store's lock is let go before this
+  // returns: the caller may use the result until it is released. Any thread.
   CQueryResult* Find(unsigned long cookie) noexcept;
   // True when any result, released or not, carries the cookie. Any thread.
   bool HoldsCookie(unsigned long cookie) noexcept;
@@ -64,8 +66,9 @@ class CQueryStore : public IPeriodicTask {
   uint32_t m_nPurgeInterval;
 
  private:
-  // The position of the first result with the cookie, or -1.
-  int IndexOf(unsigned long cookie) const noexcept NL_REQUIRES(m_csResults);
+  // The position of the first result with the cookie (with bHeldOnly, the first one not
+  // released), or -1.
+  int IndexOf(unsigned long cookie, bool bHeldOnly) const noexcept NL_REQUIRES(m_csResults);
 
   CPtrArray m_arResults NL_GUARDED_BY(m_csResults);  // CQueryResult*, owned
   CCriticalSection m_csResults;

@@ -30,8 +30,9 @@ struct EntryPoint {
 int Int(long nStatus) { return static_cast<int>(nStatus); }
 
 const EntryPoint kEntryPoints[] = {
-    {"QZMInit", Stop, [](SweepContext&) { return QZMInit(NoWindow(), 7, "alloc-sweep", nullptr); },
-     1, ExpectStartedOrNot, ExpectRunning, true},
+    {"QZMInit", Stop,
+     [](SweepContext&) { return QZMInit(SweepWindow(), 7, "alloc-sweep", nullptr); }, 1,
+     ExpectStartedOrNot, ExpectRunning, true},
     {"OnNotify0", Nothing,
      [](SweepContext&) { return Int(Sink().OnNotify0(g_strText, g_strKey, 1, 2)); }, 0, nullptr,
      nullptr, false},

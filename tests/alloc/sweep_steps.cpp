@@ -64,7 +64,23 @@ uint64_t ResultsStored() noexcept {
 
 }  // namespace
 
-HWND NoWindow() noexcept { return reinterpret_cast<HWND>(static_cast<intptr_t>(0x7FFF0002)); }
+HWND SweepWindow() noexcept {
+  static const HWND s_hWnd = [] {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "NorlenAllocSweep";
+    RegisterClassA(&wc);
+    HWND hWnd = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                nullptr, nullptr);
+    // More than any case posts without a drain in between.
+    for (int i = 0; i < 4096; ++i) PostMessageA(hWnd, WM_USER, 0, 0);
+    return hWnd;
+  }();
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  return s_hWnd;
+}
 
 CMsgNotifySink& Sink() noexcept { return *theApp.m_pMsgClient->m_pSink; }
 
@@ -86,8 +102,9 @@ void BeginCase() {
   QZMFini();
   PlexomSim_Reset();
   PlexomSim_SetAutoAnswer(0);
-  ASSERT_EQ(1, QZMInit(NoWindow(), 7, "alloc-sweep", nullptr));
+  ASSERT_EQ(1, QZMInit(SweepWindow(), 7, "alloc-sweep", nullptr));
   ASSERT_EQ(1, PlexomSim_SinkCount());
+  theApp.m_textIds.SetLast(0);  // a case's texts are numbered from 1 (ctx.nTextsSent)
 }
 
 void EndCase(SweepContext& ctx) {
@@ -113,11 +130,14 @@ void EndCase(SweepContext& ctx) {
 
 void Nothing(SweepContext&) {}
 
-void Stop(SweepContext&) { QZMFini(); }
+void Stop(SweepContext&) {
+  SweepWindow();
+  QZMFini();
+}
 
 void EnsureRunning(SweepContext&) {
   if (Client() == nullptr) {
-    ASSERT_EQ(1, QZMInit(NoWindow(), 7, "alloc-sweep", nullptr));
+    ASSERT_EQ(1, QZMInit(SweepWindow(), 7, "alloc-sweep", nullptr));
   }
 }
 
@@ -298,7 +318,7 @@ void ExpectSymbol(SweepContext& ctx) {
 
 void ExpectNotificationArrives() {
   if (Client() == nullptr) {
-    ASSERT_EQ(1, QZMInit(NoWindow(), 7, "alloc-sweep", nullptr));
+    ASSERT_EQ(1, QZMInit(SweepWindow(), 7, "alloc-sweep", nullptr));
   }
   ASSERT_NE(nullptr, Client()->m_pSink);
   static int s_nMarker = 1000;

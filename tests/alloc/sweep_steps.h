@@ -18,8 +18,10 @@ struct SweepContext {
   int nTextsSent = 0;          // OnTextNotify calls on the current sink
 };
 
-// A window handle that refuses every post, so that posting allocates nothing anywhere.
-HWND NoWindow() noexcept;
+// The client window of the sweep: a message-only window of the test thread whose queue has
+// already grown, so that the posts of a case allocate nothing (QZMInit takes only a window).
+// Made on first use, which BeginCase and Stop make before any heap is armed. Drains the queue.
+HWND SweepWindow() noexcept;
 // The registered sink of the running library, called as the messaging library would.
 CMsgNotifySink& Sink() noexcept;
 
@@ -34,7 +36,7 @@ unsigned long AnswerLength() noexcept;
 constexpr long kAnswerValue = 7;
 
 // A fresh start on the simulator: stopped, simulator reset (feed and automatic answers off),
-// started on NoWindow().
+// started on SweepWindow().
 void BeginCase();
 // Takes every cookie and result of the case out again (so the next case starts from the same
 // state), checks that nothing was left that could never be purged, and stops.

@@ -92,7 +92,7 @@ TEST_F(NotifyTest, TextsArriveAsKindTenAndAreTakenWhole) {
   const Received& r = window->Messages()[0];
   EXPECT_EQ(static_cast<WPARAM>(NORLEN_KIND_TEXT), r.wParam);
   const int nId = static_cast<int>(r.lParam);
-  EXPECT_EQ(1, nId);
+  EXPECT_GT(nId, 0);
   ASSERT_EQ(static_cast<int>(text.size()), QZMGetTextLength(nId));
   std::vector<unsigned char> buffer(text.size());
   EXPECT_EQ(0, QZMTakeText(nId, buffer.data(), static_cast<int>(text.size()) - 1));

@@ -31,7 +31,7 @@ class QueryStoreTest : public ::testing::Test {
   int64_t m_nPurgedBefore = Purged();
 };
 
-TEST_F(QueryStoreTest, LookupsTakeTheFirstResultOfACookie) {
+TEST_F(QueryStoreTest, LookupsTakeTheFirstResultOfACookieStillHeld) {
   CQueryStore store;
   CQueryResult* pFirst = Complete(store, 5);
   CQueryResult* pSecond = Complete(store, 5);
@@ -43,12 +43,17 @@ TEST_F(QueryStoreTest, LookupsTakeTheFirstResultOfACookie) {
   EXPECT_EQ(store.Find(7), nullptr);
   EXPECT_TRUE(store.HoldsCookie(5));
   EXPECT_FALSE(store.HoldsCookie(7));
+  // Each release lets go of the first result still held; a released one is never handed out.
   EXPECT_EQ(store.MarkReleased(5), 1);
-  EXPECT_EQ(store.MarkReleased(5), 1);  // marked again, still found
-  EXPECT_EQ(store.MarkReleased(7), 0);
   EXPECT_TRUE(pFirst->IsReleased());
   EXPECT_FALSE(pSecond->IsReleased());
-  EXPECT_EQ(store.Find(5), pFirst);  // the mark is not looked at
+  EXPECT_EQ(store.Find(5), pSecond);
+  EXPECT_EQ(store.MarkReleased(5), 1);
+  EXPECT_TRUE(pSecond->IsReleased());
+  EXPECT_EQ(store.Find(5), nullptr);
+  EXPECT_EQ(store.MarkReleased(5), 1);  // all released: marked again, still found
+  EXPECT_TRUE(store.HoldsCookie(5));
+  EXPECT_EQ(store.MarkReleased(7), 0);
   EXPECT_EQ(Stored() - m_nStoredBefore, 3);
 }
 

@@ -2,17 +2,25 @@
 // refuses every post. Each record pulled back must be its layout byte for byte, as computed here
 // from the layout tables on their own: zero-filled, each text cut at its first zero byte and at
 // its field's width less one, integers little-endian, nothing copied past the layout's length.
-// Texts of kind 10 must come back whole, zero bytes included.
+// Texts of kind 10 must come back whole, zero bytes included, and the text table must hold
+// what a model of it holds: the texts not taken, oldest first, at most NORLEN_MAX_TEXTS, the
+// oldest going when one more comes.
 //
 // Input: a sequence of calls, each one slot byte (taken modulo 11), three texts (a 16-bit
 // little-endian length, then that many bytes, cut short at the input's end) and two 32-bit
-// little-endian integers (zero when the input has ended).
+// little-endian integers (zero when the input has ended). For the text operation (slot 9) the
+// second integer's low two bits say what the client does next: 0 takes the text at once, 1
+// leaves it, 2 leaves it and takes the held text at position (first integer modulo the number
+// held, 0 the oldest), 3 leaves it and stores (first integer modulo 8192) one-byte texts more,
+// so that short inputs reach the cap.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <vector>
 
+#include "core/counters.h"
 #include "norlen.h"
 #include "notify/msg_notify_sink.h"
 
@@ -124,8 +132,22 @@ struct Fixture {
   int nLastKind = 0;
   std::vector<unsigned char> lastPayload;
   int nNextTextId = 1;
+  // The model of the text table: ids and texts held, oldest first, and the evictions.
+  struct HeldText {
+    int nId;
+    std::vector<unsigned char> text;
+  };
+  std::deque<HeldText> held;
+  uint64_t nEvicted = 0;
+  // The counters when the fixture was made: this target's sink is the only one counting.
+  uint64_t nStoredBase = 0;
+  uint64_t nTakenBase = 0;
+  uint64_t nEvictedBase = 0;
 
   Fixture() {
+    nStoredBase = NorlenCounters().m_nTextsStored.load();
+    nTakenBase = NorlenCounters().m_nTextsTaken.load();
+    nEvictedBase = NorlenCounters().m_nTextsEvicted.load();
     // A handle that no window has: every post is refused, nothing is queued.
     Check(sink.Init(reinterpret_cast<HWND>(static_cast<intptr_t>(0x7FFF0002))) == 1);
     // A new sink counts as active; from here on only the calls below may set the flag.
@@ -208,6 +230,80 @@ void ExpectText(CMsgNotifySink& sink, int nId, const std::vector<unsigned char>&
   Check(sink.GetTextLength(nId) == 0);
 }
 
+// Adds a text that the sink was just given to the model, under the next id: when one more
+// than the cap is held, the oldest must be gone.
+void ModelStored(Fixture& fixture, const std::vector<unsigned char>& text) {
+  fixture.held.push_back({fixture.nNextTextId++, text});
+  if (fixture.held.size() > static_cast<std::size_t>(NORLEN_MAX_TEXTS)) {
+    Check(fixture.sink.GetTextLength(fixture.held.front().nId) == 0);
+    fixture.held.pop_front();
+    ++fixture.nEvicted;
+  }
+}
+
+// Takes the held text at position nIndex of the model; an empty one stays held.
+void TakeHeld(Fixture& fixture, std::size_t nIndex) {
+  const Fixture::HeldText held = fixture.held[nIndex];
+  std::vector<unsigned char> buffer(held.text.size() + 1, kUnwritten);
+  const int nTaken =
+      fixture.sink.TakeText(held.nId, buffer.data(), static_cast<int>(buffer.size()));
+  if (held.text.empty()) {
+    Check(nTaken == 0);
+    return;
+  }
+  Check(nTaken == 1);
+  Check(std::memcmp(buffer.data(), held.text.data(), held.text.size()) == 0);
+  fixture.held.erase(fixture.held.begin() + static_cast<std::ptrdiff_t>(nIndex));
+}
+
+// The counters agree with the model and the oldest held text is there; with bFull every held
+// text is there with its length.
+void CompareTexts(const Fixture& fixture, bool bFull) {
+  const uint64_t nStored = NorlenCounters().m_nTextsStored.load() - fixture.nStoredBase;
+  const uint64_t nTaken = NorlenCounters().m_nTextsTaken.load() - fixture.nTakenBase;
+  const uint64_t nEvicted = NorlenCounters().m_nTextsEvicted.load() - fixture.nEvictedBase;
+  Check(nEvicted == fixture.nEvicted);
+  Check(nStored - nTaken - nEvicted == fixture.held.size());
+  CMsgNotifySink& sink = const_cast<Fixture&>(fixture).sink;
+  if (!fixture.held.empty()) {
+    Check(sink.GetTextLength(fixture.held.front().nId) ==
+          static_cast<int>(fixture.held.front().text.size()));
+  }
+  if (!bFull) return;
+  for (const Fixture::HeldText& held : fixture.held) {
+    Check(sink.GetTextLength(held.nId) == static_cast<int>(held.text.size()));
+  }
+}
+
+// After the text operation's call: what the client does next (see the input's description).
+void TextStep(Fixture& fixture, const Call& call) {
+  const int nId = fixture.nNextTextId;
+  ModelStored(fixture, call.texts[0]);
+  const auto nFirst = static_cast<uint32_t>(call.values[0]);
+  switch (static_cast<uint32_t>(call.values[1]) & 3u) {
+    case 0:
+      fixture.held.pop_back();
+      ExpectText(fixture.sink, nId, call.texts[0]);
+      if (!call.texts[0].empty()) break;
+      // An empty text cannot be taken: it stays held.
+      fixture.held.push_back({nId, call.texts[0]});
+      break;
+    case 1:
+      break;
+    case 2:
+      TakeHeld(fixture, nFirst % fixture.held.size());
+      break;
+    default:
+      for (uint32_t i = 0; i < nFirst % 8192; ++i) {
+        const std::vector<unsigned char> filler(1, static_cast<unsigned char>(i));
+        Check(fixture.sink.OnTextNotify(0, 0, ToCString(filler)) == 0);
+        ModelStored(fixture, filler);
+      }
+      break;
+  }
+  CompareTexts(fixture, false);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -236,8 +332,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       // No record: the ring still holds what it held.
       ExpectPulled(sink, fixture.nLastSlot, fixture.nLastKind, fixture.lastPayload);
     }
-    if (call.nSlot == 9) ExpectText(sink, fixture.nNextTextId++, call.texts[0]);
+    if (call.nSlot == 9) TextStep(fixture, call);
   }
+  CompareTexts(fixture, true);
   // Slots outside the ring are refused without a byte written.
   for (const int nSlot : {-1, NORLEN_RING_CAPACITY}) {
     int nKind = 0;

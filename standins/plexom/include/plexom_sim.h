@@ -96,6 +96,12 @@ PLEXOM_SIM_API void PLEXOM_SIM_CALL PlexomSim_SetAutoAnswer(int on);
 /* Delay of the automatic answer in milliseconds (default 10). */
 PLEXOM_SIM_API void PLEXOM_SIM_CALL PlexomSim_SetAnswerDelay(long ms);
 
+/* While on, every accepted ExecReq of an understood query is answered from inside the call:
+   OnReqNotify runs on a library thread and ExecReq returns only after it has returned, so a
+   completion that arrives while the caller is still in ExecReq happens every time. It replaces
+   the delayed automatic answer. Off when the library loads and after Reset. */
+PLEXOM_SIM_API void PLEXOM_SIM_CALL PlexomSim_SetAnswerInExecReq(int on);
+
 /* Parameter `index` (from 0) of the last ExecReq's request text, with &amp; &lt; &gt; &apos;
    &quot; decoded: copies at most size-1 bytes and a NUL, returns the value's full length, or -1
    when there was no ExecReq, its text did not parse, or it has no such parameter. */

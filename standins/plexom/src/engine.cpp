@@ -196,19 +196,37 @@ long Engine::ExecReq(const std::string& text, unsigned long dwCookie) {
   AnswerQuery query;
   const bool bUnderstood = bParsed && QueryFromRequest(parsed, &query);
 
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_script.Count(Op::kExecReq);
-  m_bHasLastRequest = true;
-  m_lastRequest = text;
-  m_dwLastCookie = dwCookie;
-  m_bLastParsed = bParsed;
-  m_lastParsed = std::move(parsed);
-  const long nStatus = m_script.Outcome(Op::kExecReq, 0);
-  if (nStatus >= 0 && m_bAutoAnswer && bUnderstood) {
-    const Clock::time_point due = Clock::now() + std::chrono::milliseconds(m_nAnswerDelayMs);
-    m_pending.push_back(PendingAnswer{dwCookie, due, std::move(query)});
-    EnsureStartedLocked();
-    m_cvWork.notify_all();
+  long nStatus = 0;
+  bool bAnswerNow = false;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_script.Count(Op::kExecReq);
+    m_bHasLastRequest = true;
+    m_lastRequest = text;
+    m_dwLastCookie = dwCookie;
+    m_bLastParsed = bParsed;
+    m_lastParsed = std::move(parsed);
+    nStatus = m_script.Outcome(Op::kExecReq, 0);
+    if (nStatus >= 0 && bUnderstood && m_bAnswerInExecReq) {
+      bAnswerNow = true;
+    } else if (nStatus >= 0 && m_bAutoAnswer && bUnderstood) {
+      const Clock::time_point due = Clock::now() + std::chrono::milliseconds(m_nAnswerDelayMs);
+      m_pending.push_back(PendingAnswer{dwCookie, due, std::move(query)});
+      EnsureStartedLocked();
+      m_cvWork.notify_all();
+    }
+  }
+  if (bAnswerNow) {
+    // On a library thread, as every answer, while the caller is still inside this call.
+    std::vector<unsigned char> block;
+    SinkCall call;
+    call.nSlot = kSlotReqNotify;
+    call.nStatus = 0;
+    call.dwCookie = dwCookie;
+    call.nValue = BuildAnswerBlock(query, &block);
+    call.pData = block.data();
+    call.nLength = static_cast<unsigned long>(block.size());
+    CallLatest(call);
   }
   return nStatus;
 }
@@ -247,6 +265,7 @@ void Engine::Reset() {
   m_lastParsed = ParsedRequest();
   m_bAutoAnswer = true;
   m_nAnswerDelayMs = 10;
+  m_bAnswerInExecReq = false;
   m_bFeedOn = false;
 }
 
@@ -323,6 +342,11 @@ int Engine::LastArgs(const char* pszOp, char* pId, int nIdSize, char* pKey, int 
 void Engine::SetAutoAnswer(bool bOn) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_bAutoAnswer = bOn;
+}
+
+void Engine::SetAnswerInExecReq(bool bOn) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_bAnswerInExecReq = bOn;
 }
 
 void Engine::SetAnswerDelay(long nMilliseconds) {

@@ -70,7 +70,8 @@ class Engine {
   // A copy of the symbol in *pSnapshot; -2 (and none) for a symbol that is not subscribed.
   long GetSymbol(const std::string& id, const std::string& key,
                  std::unique_ptr<SnapshotData>* pSnapshot);
-  // Records the text and cookie; answers an understood query later on a library thread.
+  // Records the text and cookie; answers an understood query later on a library thread, or,
+  // when told to, on a library thread before it returns.
   long ExecReq(const std::string& text, unsigned long dwCookie);
   // Drops a pending automatic answer of the cookie.
   long CancelReq(unsigned long dwCookie);
@@ -94,6 +95,7 @@ class Engine {
   int LastArgs(const char* pszOp, char* pId, int nIdSize, char* pKey, int nKeySize, long* pMode);
   void SetAutoAnswer(bool bOn);
   void SetAnswerDelay(long nMilliseconds);
+  void SetAnswerInExecReq(bool bOn);
 
  private:
   // A call waiting for a library thread; lives on its caller's stack until done.
@@ -188,6 +190,7 @@ class Engine {
 
   bool m_bAutoAnswer = true;
   long m_nAnswerDelayMs = 10;
+  bool m_bAnswerInExecReq = false;
   std::vector<PendingAnswer> m_pending;
 
   bool m_bHasLastRequest = false;

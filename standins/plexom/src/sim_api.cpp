@@ -118,6 +118,10 @@ void PLEXOM_SIM_CALL PlexomSim_SetAutoAnswer(int on) {
   GuardedVoid([&](plexom::Engine& engine) { engine.SetAutoAnswer(on != 0); });
 }
 
+void PLEXOM_SIM_CALL PlexomSim_SetAnswerInExecReq(int on) {
+  GuardedVoid([&](plexom::Engine& engine) { engine.SetAnswerInExecReq(on != 0); });
+}
+
 void PLEXOM_SIM_CALL PlexomSim_SetAnswerDelay(long ms) {
   GuardedVoid([&](plexom::Engine& engine) { engine.SetAnswerDelay(ms); });
 }

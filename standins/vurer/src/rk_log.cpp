@@ -3,12 +3,15 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "log_file.h"
 #include "log_line.h"
 #include "log_platform.h"
+#include "vurer_sim.h"
 
 namespace {
 
@@ -21,6 +24,31 @@ thread_local const void* t_pLevelOwner = nullptr;
 thread_local int t_nLevel = kDefaultLevel;
 
 vurer::LogFile* File(void* pImpl) { return static_cast<vurer::LogFile*>(pImpl); }
+
+// What the last storage call said beyond the place, for VurerSim_LastStorage. The category is
+// kept in a fixed buffer, so recording it never allocates.
+struct StorageRecord {
+  std::mutex mutex;
+  int nCalls = 0;
+  char szCategory[64] = {};
+  bool bFlag1 = false;
+  bool bFlag2 = false;
+};
+
+StorageRecord& LastStorage() {
+  static StorageRecord s_record;
+  return s_record;
+}
+
+void RecordStorage(const char* pszCategory, bool bFlag1, bool bFlag2) noexcept {
+  StorageRecord& record = LastStorage();
+  std::lock_guard<std::mutex> lock(record.mutex);
+  ++record.nCalls;
+  std::snprintf(record.szCategory, sizeof(record.szCategory), "%s",
+                pszCategory != nullptr ? pszCategory : "");
+  record.bFlag1 = bFlag1;
+  record.bFlag2 = bFlag2;
+}
 
 // Formats into the stack buffer, or into *pHeap when the message is longer: never cut.
 // Returns the message, or null when the format is refused.
@@ -45,8 +73,9 @@ CRKLog::CRKLog() : m_pImpl(new vurer::LogFile) {}
 
 CRKLog::~CRKLog() { delete File(m_pImpl); }
 
-void CRKLog::storage(const char* folder, const char* /*category*/, const char* name,
-                     bool /*bFlag1*/, bool /*bFlag2*/) {
+void CRKLog::storage(const char* folder, const char* category, const char* name, bool bFlag1,
+                     bool bFlag2) {
+  RecordStorage(category, bFlag1, bFlag2);
   try {
     File(m_pImpl)->SetPlace(folder != nullptr ? folder : "", name != nullptr ? name : "");
   } catch (...) {
@@ -84,4 +113,17 @@ void CRKLog::Write(const char* format, ...) {
     // A line that cannot be held is dropped; a logger never throws into its caller.
   }
   va_end(args);
+}
+
+extern "C" int VURER_SIM_CALL VurerSim_LastStorage(char* category, int size, int* flag1,
+                                                   int* flag2) {
+  StorageRecord& record = LastStorage();
+  std::lock_guard<std::mutex> lock(record.mutex);
+  if (record.nCalls == 0) return 0;
+  if (category != nullptr && size > 0) {
+    std::snprintf(category, static_cast<std::size_t>(size), "%s", record.szCategory);
+  }
+  if (flag1 != nullptr) *flag1 = record.bFlag1 ? 1 : 0;
+  if (flag2 != nullptr) *flag2 = record.bFlag2 ? 1 : 0;
+  return record.nCalls;
 }

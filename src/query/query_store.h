@@ -61,6 +61,8 @@ class CQueryStore : public IPeriodicTask {
   int StartPurge() noexcept;
   // Stops and deletes the purge worker, if any. Same thread rules as StartPurge.
   void StopPurge() noexcept;
+  // The purge worker, or null while none runs. Same thread rules as StartPurge.
+  const CPeriodicWorker* GetPurgeWorker() const noexcept { return m_pWorker; }
 
   // Pause between purge ticks in ms, used by the next StartPurge; 30000 at construction.
   uint32_t m_nPurgeInterval;

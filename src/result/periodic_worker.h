@@ -43,6 +43,8 @@ class CPeriodicWorker {
 
   // The running thread, owned by the worker; null while idle. For the owner's thread only.
   CWinThread* GetThread() const noexcept { return m_hThread; }
+  // The thread priority the worker starts its thread with (kThreadPriority*).
+  int GetPriority() const noexcept { return m_nPriority; }
 
   // Pause in ms between the end of one tick and the next; 1000 at construction. The owner may
   // change it at any time; the loop reads it before every wait.

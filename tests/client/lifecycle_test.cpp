@@ -51,6 +51,35 @@ TEST_F(LifecycleTest, ExportsWithoutAStartDoNothing) {
   EXPECT_EQ(0, PlexomSim_CallCount("AddNotifyInProc"));
 }
 
+// Posts to a handle that is not a window would reach nobody, so such a start is refused before
+// anything happens: no library call, no log line, and a running start stays as it was.
+TEST_F(LifecycleTest, StartRefusesAHandleThatIsNotAWindow) {
+  HWND hDestroyed = CreateWindowExA(0, "NorlenTestClient", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    nullptr, nullptr);
+  ASSERT_NE(nullptr, hDestroyed);
+  ASSERT_TRUE(DestroyWindow(hDestroyed));
+  const HWND handles[] = {nullptr, hDestroyed,
+                          reinterpret_cast<HWND>(static_cast<intptr_t>(0x7FFF0002))};
+  for (const bool bRunning : {false, true}) {
+    if (bRunning) {
+      ASSERT_EQ(1, QZMInit(window->Handle(), 0, "running", nullptr));
+    }
+    PlexomSim_Reset();
+    for (const HWND hWnd : handles) {
+      SCOPED_TRACE(std::to_string(reinterpret_cast<intptr_t>(hWnd)) +
+                   (bRunning ? " while running" : " while stopped"));
+      const std::size_t nLinesBefore = LogLines().size();
+      EXPECT_EQ(0, QZMInit(hWnd, 0, "no window", nullptr));
+      EXPECT_EQ(nLinesBefore, LogLines().size());
+      EXPECT_EQ(0, PlexomSim_CallCount("Load"));
+      EXPECT_EQ(0, PlexomSim_CallCount("RemoveNotifyInProc"));
+      NorlenStats stats = {};
+      EXPECT_EQ(bRunning ? 1 : 0, QZMGetStats(&stats, sizeof(stats)));
+      EXPECT_EQ(bRunning ? 1 : 0, PlexomSim_SinkCount());
+    }
+  }
+}
+
 TEST_F(LifecycleTest, SecondStartEndsTheFirstClient) {
   ASSERT_EQ(1, QZMInit(window->Handle(), 1, "one", nullptr));
   ASSERT_EQ(1, QZMInit(window->Handle(), 2, "two", nullptr));

@@ -181,6 +181,17 @@ TEST_F(MessageWindowTest, CloseThroughTheDefaultProcedureDestroysTheWindow) {
   EXPECT_TRUE(WasReceived(m_hWnd, WM_DESTROY));
 }
 
+// IsWindow answers for any thread's window, and only for a window that exists now.
+TEST_F(MessageWindowTest, IsWindowNamesOnlyLiveWindowsOfAnyThread) {
+  EXPECT_FALSE(IsWindow(nullptr));
+  EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(static_cast<intptr_t>(0x7FFF0002))));
+  EXPECT_TRUE(IsWindow(m_hWnd));
+  BOOL bSeenByOther = FALSE;
+  std::thread other([&] { bSeenByOther = IsWindow(m_hWnd); });
+  other.join();
+  EXPECT_TRUE(bSeenByOther);
+}
+
 TEST_F(MessageWindowTest, WindowGoesWithItsThread) {
   HWND hWnd = nullptr;
   std::thread maker([&] { hWnd = MakeWindow(); });

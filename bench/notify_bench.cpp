@@ -4,8 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "norlen.h"
@@ -128,6 +130,26 @@ void BM_Pull284(benchmark::State& state) {
 }
 BENCHMARK(BM_Pull284);
 
+// One kind-10 text stored while nHeld untaken texts are held: below the cap the new text is
+// taken again at once, at the cap storing it frees the oldest, so the table keeps its size. The
+// window refuses every post, so only the table's own work is timed; it must not grow with nHeld.
+void BM_StoreText(benchmark::State& state) {
+  CMsgNotifySink sink;
+  sink.Init(reinterpret_cast<HWND>(static_cast<intptr_t>(0x7FFF0002)));
+  const CString text("NEWS DEMO:ALPHA close market range");
+  const int nHeld = static_cast<int>(state.range(0));
+  for (int i = 0; i < nHeld; ++i) sink.OnTextNotify(0, 0, text);
+  int nId = nHeld;
+  unsigned char buffer[64];
+  for (auto _ : state) {
+    sink.OnTextNotify(0, 0, text);
+    ++nId;
+    if (nHeld < CMsgNotifySink::kMaxTexts) sink.TakeText(nId, buffer, sizeof(buffer));
+  }
+  sink.ReleaseRing();
+}
+BENCHMARK(BM_StoreText)->Arg(0)->Arg(1)->Arg(1000)->Arg(NORLEN_MAX_TEXTS - 1)->Arg(NORLEN_MAX_TEXTS);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,6 +167,10 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("BM_Notification/real_time/threads:2", baseline, 3.0);
   reporter.PrintRatio("BM_Notification/real_time/threads:4", baseline, 3.0);
   reporter.PrintRatio("BM_Pull284", "BM_Baseline_Copy284", 2.0);
+  // A full table costs about what a nearly empty one does.
+  const std::string emptyTable = "BM_StoreText/1";
+  reporter.PrintRatio("BM_StoreText/" + std::to_string(NORLEN_MAX_TEXTS - 1), emptyTable, 2.0);
+  reporter.PrintRatio("BM_StoreText/" + std::to_string(NORLEN_MAX_TEXTS), emptyTable, 2.0);
   sink.ReleaseRing();
   benchmark::Shutdown();
   return 0;

@@ -61,6 +61,22 @@ TEST_F(TextTableTest, IdsWrapFromMaxToOneAndReplaceAStillStoredText) {
   EXPECT_EQ("again", Take(sink, 1));
 }
 
+// A text replaced under a reissued id counts as the newest: the next eviction frees the text
+// stored before it, not the replacement.
+TEST_F(TextTableTest, ReplacedTextMovesToTheNewestEnd) {
+  NorlenCounters().Reset();
+  sink.OnTextNotify(0, 0, Bytes("first"));  // id 1
+  sink.SetLastTextIdForTest(0x7FFFFFFE);
+  sink.OnTextNotify(0, 0, Bytes("max"));    // id 2147483647
+  sink.OnTextNotify(0, 0, Bytes("again"));  // id 1, replacing "first"
+  for (int i = 2; i < CMsgNotifySink::kMaxTexts; ++i) sink.OnTextNotify(0, 0, Bytes("fill"));
+  EXPECT_EQ(0u, NorlenCounters().m_nTextsEvicted.load()) << "exactly the cap is held";
+  sink.OnTextNotify(0, 0, Bytes("over"));
+  EXPECT_EQ(1u, NorlenCounters().m_nTextsEvicted.load());
+  EXPECT_EQ(0, sink.GetTextLength(0x7FFFFFFF)) << "the oldest text went";
+  EXPECT_EQ("again", Take(sink, 1));
+}
+
 TEST_F(TextTableTest, AtMostMaxTextsAreKeptAndTheOldestGoFirst) {
   NorlenCounters().Reset();
   const int nMax = CMsgNotifySink::kMaxTexts;

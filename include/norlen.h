@@ -17,15 +17,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
+/* The header includes <windows.h> (on Linux the window-message emulation that comes with
+   Norlen) as the client's settings leave it, and defines nothing that changes it. NORLEN_API is
+   dllimport for clients; Norlen's own build defines NORLEN_BUILDING. */
 #include <windows.h>
+#if defined(_WIN32)
 #define NORLEN_CALL __stdcall
-#if defined(NORLEN_BUILDING) && defined(NORLEN_IMPORTING)
-#error "define NORLEN_BUILDING only when building Norlen itself, NORLEN_IMPORTING only in clients"
-#endif
 #if defined(NORLEN_BUILDING)
 #define NORLEN_API __declspec(dllexport)
 #else
@@ -33,19 +30,22 @@
 #endif
 #define NORLEN_THISCALL __thiscall
 #else
-#include <windows.h> /* the window-message emulation that comes with Norlen */
 #define NORLEN_CALL
-#if defined(NORLEN_BUILDING) && defined(NORLEN_IMPORTING)
-#error "define NORLEN_BUILDING only when building Norlen itself, NORLEN_IMPORTING only in clients"
-#endif
 #define NORLEN_API __attribute__((visibility("default")))
 #define NORLEN_THISCALL
 #endif
 
-#ifdef __cplusplus
+/* A compile-time check that every C and C++ dialect takes: the keyword where the dialect has
+   one, else a typedef of an array whose size is negative when the condition fails. */
+#if defined(__cplusplus) && __cplusplus >= 201103L
 #define NORLEN_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
-#else
+#elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #define NORLEN_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#else
+#define NORLEN_STATIC_ASSERT_NAME2(line) norlen_static_assert_##line
+#define NORLEN_STATIC_ASSERT_NAME(line) NORLEN_STATIC_ASSERT_NAME2(line)
+#define NORLEN_STATIC_ASSERT(cond, msg) \
+  typedef char NORLEN_STATIC_ASSERT_NAME(__LINE__)[(cond) ? 1 : -1]
 #endif
 
 /* Window messages posted to the client window. */
@@ -176,6 +176,13 @@ class IMSGData {
   ~IMSGData() {} /* not virtual, and not callable by clients: the library owns every result */
 };
 #else
+/* The C view: the same object, its members called through the table with the members' own
+   convention (this in ECX on 32-bit Windows). GCC's -pedantic calls thiscall on a C function
+   pointer out of place, yet it is exactly what these pointers are. */
+#if defined(_WIN32) && defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+#endif
 typedef struct IMSGData IMSGData;
 typedef struct IMSGDataVtbl {
   int(NORLEN_THISCALL* GetValue)(IMSGData* self);
@@ -186,6 +193,9 @@ typedef struct IMSGDataVtbl {
   int(NORLEN_THISCALL* GetRecSize)(IMSGData* self);
   int(NORLEN_THISCALL* GetRecords)(IMSGData* self, unsigned char* pBuffer, unsigned long nSize);
 } IMSGDataVtbl;
+#if defined(_WIN32) && defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 struct IMSGData {
   const IMSGDataVtbl* lpVtbl;
 };

@@ -398,7 +398,8 @@ TEST(ModuleTest, ExecutableNameIsReportedAndCutLikeWin32) {
 }
 
 TEST(ModuleTest, LibrariesLoadAndExportByName) {
-  const char* pszLibrary = kNativeWin32 ? "user32.dll" : "libwin32msg.so";
+  // A loaded library is found again by the name it is known by (on Linux its soname).
+  const char* pszLibrary = WIN32_LIBRARY_NAME;
   HMODULE hLibrary = LoadLibraryA(pszLibrary);
   ASSERT_NE(nullptr, hLibrary) << pszLibrary;
   EXPECT_EQ(reinterpret_cast<void*>(&PostMessageA),

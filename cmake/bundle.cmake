@@ -1,0 +1,77 @@
+# What dist/<platform> holds and how its files are made: import libraries from the export
+# lists, version resources, split debug information.
+
+# Every file of the bundle is built by the target norlen_dist, so that `cmake --install` never
+# meets a target that was not built (./run builds norlen_dist before installing).
+add_custom_target(norlen_dist)
+
+if(WIN32)
+  find_program(NORLEN_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED
+               DOC "makes the import libraries (Debian: llvm)")
+  find_program(NORLEN_OBJCOPY NAMES i686-w64-mingw32-objcopy REQUIRED)
+  find_program(NORLEN_STRIP NAMES i686-w64-mingw32-strip REQUIRED)
+endif()
+
+# Installs a target into the bundle (programs and DLLs in bin, libraries in lib) and has
+# norlen_dist build it. With PACKAGE (Linux) the target is part of the CMake package Norlen.
+# On Windows the installed file is stripped and its debug information goes to
+# debug/<file>.debug, which the stripped file names in a GNU debug link.
+function(norlen_dist target)
+  cmake_parse_arguments(D "PACKAGE" "" "" ${ARGN})
+  add_dependencies(norlen_dist ${target})
+  set(_export "")
+  if(D_PACKAGE AND NOT WIN32)
+    set(_export EXPORT NorlenTargets)
+  endif()
+  install(TARGETS ${target} ${_export}
+          RUNTIME DESTINATION bin LIBRARY DESTINATION lib ARCHIVE DESTINATION lib)
+  if(NOT WIN32)
+    # Installed, a library finds its neighbours and a program the libraries, without
+    # LD_LIBRARY_PATH.
+    get_target_property(_type ${target} TYPE)
+    if(_type STREQUAL "EXECUTABLE")
+      set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+    else()
+      set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    endif()
+  endif()
+  if(WIN32)
+    install(CODE "
+      set(OBJCOPY \"${NORLEN_OBJCOPY}\")
+      set(STRIP \"${NORLEN_STRIP}\")
+      set(PREFIX \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+      set(FILE_NAME \"$<TARGET_FILE_NAME:${target}>\")
+      include(\"${CMAKE_SOURCE_DIR}/cmake/split_debug.cmake\")")
+  endif()
+endfunction()
+
+# Windows: makes the target's import library from its export list with llvm-dlltool, after the
+# link, in place of the one the linker wrote. The list gives __stdcall functions with their
+# decorated names (QZMInit@16), which a MinGW or MSVC-style caller links by; -k makes the DLL's
+# plain name (QZMInit) the name imported. The result is a short-format import library, which
+# MinGW's ld and MSVC-style linkers (lld-link, with /SAFESEH) both take, and which lists exactly
+# the names of the list. The list is also what the linker exports.
+function(norlen_import_library target def)
+  if(NOT WIN32)
+    return()
+  endif()
+  get_target_property(_name ${target} OUTPUT_NAME)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${NORLEN_LLVM_DLLTOOL} -m i386 -k -d ${def} -D ${_name}.dll
+            -l $<TARGET_LINKER_FILE:${target}>
+    VERBATIM)
+  target_sources(${target} PRIVATE ${def})
+  target_link_options(${target} PRIVATE -Wl,--kill-at)
+endfunction()
+
+# Windows: a version resource with the project's version, for a DLL named by OUTPUT_NAME.
+function(norlen_version_resource target description)
+  if(NOT WIN32)
+    return()
+  endif()
+  get_target_property(NORLEN_RC_NAME ${target} OUTPUT_NAME)
+  set(NORLEN_RC_DESCRIPTION "${description}")
+  set(_rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/version.rc.in ${_rc} @ONLY)
+  target_sources(${target} PRIVATE ${_rc})
+endfunction()

@@ -1,0 +1,65 @@
+/* Compiled alone, with warnings as errors, in every C and C++ dialect and with every compiler a
+ * client may use (see CMakeLists.txt): norlen.h comes first and needs nothing before it; every
+ * record's size and offsets are as the README's table gives them; and the header leaves the
+ * client's Windows settings as they were. */
+#include "norlen.h"
+
+#define SIZE_IS(type, bytes) typedef char size_##type[sizeof(type) == (bytes) ? 1 : -1];
+#define OFFSET_IS(type, field, at) \
+  typedef char offset_##type##_##field[offsetof(type, field) == (at) ? 1 : -1];
+
+SIZE_IS(NotifyRecord, 392)
+OFFSET_IS(NotifyRecord, Kind, 0)
+OFFSET_IS(NotifyRecord, Payload, 4)
+OFFSET_IS(NotifyRecord, Length, 388)
+
+SIZE_IS(NotifyTextValues, 284)
+OFFSET_IS(NotifyTextValues, Text, 0)
+OFFSET_IS(NotifyTextValues, Key, 256)
+OFFSET_IS(NotifyTextValues, Value1, 276)
+OFFSET_IS(NotifyTextValues, Value2, 280)
+
+SIZE_IS(NotifyKeyValue, 32)
+OFFSET_IS(NotifyKeyValue, Id, 0)
+OFFSET_IS(NotifyKeyValue, Key, 9)
+OFFSET_IS(NotifyKeyValue, Value, 28)
+
+SIZE_IS(NotifyKeyValues, 36)
+OFFSET_IS(NotifyKeyValues, Id, 0)
+OFFSET_IS(NotifyKeyValues, Key, 9)
+OFFSET_IS(NotifyKeyValues, Value1, 28)
+OFFSET_IS(NotifyKeyValues, Value2, 32)
+
+SIZE_IS(NotifyKeyText, 282)
+OFFSET_IS(NotifyKeyText, Id, 0)
+OFFSET_IS(NotifyKeyText, Key, 9)
+OFFSET_IS(NotifyKeyText, Text, 26)
+
+SIZE_IS(NotifyKeyShortText, 64)
+OFFSET_IS(NotifyKeyShortText, Id, 0)
+OFFSET_IS(NotifyKeyShortText, Key, 9)
+OFFSET_IS(NotifyKeyShortText, ShortText, 26)
+OFFSET_IS(NotifyKeyShortText, Value, 60)
+
+SIZE_IS(MSGParamQuery, 40)
+OFFSET_IS(MSGParamQuery, BID, 0)
+OFFSET_IS(MSGParamQuery, Key, 9)
+OFFSET_IS(MSGParamQuery, TradeDate, 28)
+OFFSET_IS(MSGParamQuery, ResetSeed, 32)
+OFFSET_IS(MSGParamQuery, RecCount, 36)
+
+SIZE_IS(NorlenStats, 8 + 8 * 11 + 8 * 15)
+OFFSET_IS(NorlenStats, cbSize, 0)
+OFFSET_IS(NorlenStats, Recorded, 8)
+OFFSET_IS(NorlenStats, KeepAlives, 96)
+OFFSET_IS(NorlenStats, SinkRegistrations, 208)
+
+typedef char message_numbers[WM_QZNOTIFY == 1144 && WM_QZREQNOTIFY == 1164 ? 1 : -1];
+
+#if defined(WIN32_LEAN_AND_MEAN)
+#error "norlen.h left WIN32_LEAN_AND_MEAN defined"
+#endif
+#if defined(_WIN32)
+/* Declared by the whole <windows.h> only: a client that includes norlen.h first keeps it. */
+typedef char whole_windows_h[sizeof(&ShellExecuteA) > 0 ? 1 : -1];
+#endif

@@ -20,7 +20,7 @@
 #include <deque>
 #include <vector>
 
-#include "core/counters.h"
+#include "counters/counters.h"
 #include "norlen.h"
 #include "notify/msg_notify_sink.h"
 

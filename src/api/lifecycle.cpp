@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "api/export_guard.h"
-#include "core/counters.h"
+#include "counters/counters.h"
 #include "core/log_place.h"
 #include "core/msg_client.h"
 #include "core/norlen_app.h"

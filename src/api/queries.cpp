@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "api/export_guard.h"
-#include "core/counters.h"
+#include "counters/counters.h"
 #include "core/msg_client.h"
 #include "core/norlen_app.h"
 #include "norlen.h"

@@ -1,6 +1,6 @@
 #include "core/msg_client.h"
 
-#include "core/counters.h"
+#include "counters/counters.h"
 #include "core/norlen_app.h"
 #include "platform/ansi.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/counters.h"
+#include "counters/counters.h"
 #include "notify/notify_records.h"
 
 CMsgNotifySink::CMsgNotifySink(CTextIds* pTextIds) noexcept

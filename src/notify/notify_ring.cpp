@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/counters.h"
+#include "counters/counters.h"
 
 CNotifyRing::CNotifyRing() noexcept
     : m_pRecords(nullptr), m_nCapacity(0), m_nWrite(0), m_nLast(0), m_pUnread(nullptr) {}

@@ -3,7 +3,7 @@
 // lookups whatever the table holds.
 #include <cstring>
 
-#include "core/counters.h"
+#include "counters/counters.h"
 #include "notify/msg_notify_sink.h"
 
 void CMsgNotifySink::LinkNewest(int nId, CNotifyText* pEntry) noexcept {

@@ -2,7 +2,7 @@
 // WM_QZREQNOTIFY. It never uses the ring and never counts as activity.
 #include <cstdint>
 
-#include "core/counters.h"
+#include "counters/counters.h"
 #include "core/norlen_app.h"
 #include "notify/msg_notify_sink.h"
 #include "result/query_result.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "core/counters.h"
+#include "counters/counters.h"
 #include "result/periodic_worker.h"
 #include "result/query_result.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/counters.h"
+#include "counters/counters.h"
 #include "plexom_sim.h"
 #include "result/query_result.h"
 

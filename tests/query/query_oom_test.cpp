@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/counters.h"
+#include "counters/counters.h"
 #include "query/answer_block.h"
 #include "query/query_store.h"
 #include "result/query_result.h"

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/counters.h"
+#include "counters/counters.h"
 #include "query/answer_block.h"
 #include "query/query_store.h"
 #include "query/wait_until.h"

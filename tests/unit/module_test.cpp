@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "core/counters.h"
 #include "core/norlen_app.h"
+#include "counters/counters.h"
 #include "norlen.h"
 #include "platform/win.h"
 #include "plexom_sim.h"

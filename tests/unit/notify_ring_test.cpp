@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/counters.h"
+#include "counters/counters.h"
 #include "notify/notify_ring.h"
 
 namespace {

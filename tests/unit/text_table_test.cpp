@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/counters.h"
+#include "counters/counters.h"
 #include "sink_fixture.h"
 
 namespace {

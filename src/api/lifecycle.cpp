@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "api/export_guard.h"
+#include "platform/guarded.h"
 #include "counters/counters.h"
 #include "core/log_place.h"
 #include "core/msg_client.h"

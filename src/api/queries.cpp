@@ -1,7 +1,7 @@
 // Queries: send, cancel, read the answer, hand it back.
 #include <cstring>
 
-#include "api/export_guard.h"
+#include "platform/guarded.h"
 #include "counters/counters.h"
 #include "core/msg_client.h"
 #include "core/norlen_app.h"

@@ -1,7 +1,7 @@
 // The six subscription calls: thin pass-throughs on the caller's thread.
 #include <cstdint>
 
-#include "api/export_guard.h"
+#include "platform/guarded.h"
 #include "core/msg_client.h"
 #include "core/norlen_app.h"
 #include "norlen.h"

@@ -1,6 +1,6 @@
 // The six symbol-snapshot calls. The handle is the messaging library's snapshot object, which
 // the client owns until QZReleaseMsgSymbol.
-#include "api/export_guard.h"
+#include "platform/guarded.h"
 #include "core/msg_client.h"
 #include "core/norlen_app.h"
 #include "norlen.h"

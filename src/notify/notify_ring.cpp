@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "counters/counters.h"
+#include "platform/guarded.h"
 
 CNotifyRing::CNotifyRing() noexcept
     : m_pRecords(nullptr), m_nCapacity(0), m_nWrite(0), m_nLast(0), m_pUnread(nullptr) {}
@@ -13,11 +14,11 @@ int CNotifyRing::Allocate(unsigned n) noexcept {
   if (n == 0 || n > 0xFFFFFFFFu / sizeof(NotifyRecord)) return 0;
   void* pRecords = nullptr;
   void* pUnread = nullptr;
-  try {
-    pRecords = AfxAlloc(std::size_t{n} * sizeof(NotifyRecord));
-    pUnread = AfxAlloc(n);
-  } catch (CException* e) {
-    e->Delete();
+  if (!Guarded(false, [&] {
+        pRecords = AfxAlloc(std::size_t{n} * sizeof(NotifyRecord));
+        pUnread = AfxAlloc(n);
+        return true;
+      })) {
     AfxFree(pRecords);
     return 0;
   }

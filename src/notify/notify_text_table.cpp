@@ -5,6 +5,7 @@
 
 #include "counters/counters.h"
 #include "notify/msg_notify_sink.h"
+#include "platform/guarded.h"
 
 void CMsgNotifySink::LinkNewest(int nId, CNotifyText* pEntry) noexcept {
   pEntry->nOlderId = m_nNewestTextId;
@@ -41,30 +42,32 @@ int CMsgNotifySink::AddText(const CString& text) noexcept {
   CSingleLock lock(&m_csText);
   const int nId = m_pTextIds->Next();
   // Each step that can run out of memory comes before anything else changes, so a failure
-  // leaves the table as it was (the id is used up).
-  try {
-    CNotifyText* pEntry = m_mapText.PLookup(nId);
-    if (pEntry != nullptr) {
-      // Issued again after the wrap while its old text is still held: that text is replaced.
-      pEntry->text = text;
-      Unlink(*pEntry);
-    } else {
-      m_mapText.SetAt(nId, CNotifyText());
-      pEntry = m_mapText.PLookup(nId);
-      try {
-        pEntry->text = text;
-      } catch (...) {
-        m_mapText.RemoveKey(nId);
-        throw;
-      }
-    }
-    LinkNewest(nId, pEntry);
-  } catch (CException* e) {
-    e->Delete();
-    return 0;
-  } catch (...) {
+  // leaves the table as it was (the id is used up). The lambda is analysed as a function of its
+  // own, which cannot see that the text lock is held here: it is given the map instead of
+  // reaching the guarded member.
+  CNotifyTextMap* pMap = &m_mapText;
+  CNotifyText* pEntry = pMap->PLookup(nId);
+  // Issued again after the wrap while its old text is still held: that text is replaced.
+  const bool bReplacing = pEntry != nullptr;
+  if (!Guarded(false, [&] {
+        if (bReplacing) {
+          pEntry->text = text;
+          return true;
+        }
+        pMap->SetAt(nId, CNotifyText());
+        pEntry = pMap->PLookup(nId);
+        try {
+          pEntry->text = text;
+        } catch (...) {
+          pMap->RemoveKey(nId);
+          throw;
+        }
+        return true;
+      })) {
     return 0;
   }
+  if (bReplacing) Unlink(*pEntry);
+  LinkNewest(nId, pEntry);
   // Only once the new text is stored, so that running out of memory frees no older text.
   if (m_mapText.GetCount() > kMaxTexts) EvictOldest();
   CountOne(NorlenCounters().m_nTextsStored);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "counters/counters.h"
+#include "platform/guarded.h"
 #include "result/periodic_worker.h"
 #include "result/query_result.h"
 
@@ -76,13 +77,14 @@ CQueryResult* CQueryStore::CreateResult(unsigned long cookie, long status) noexc
   auto* pResult = new (std::nothrow) CQueryResult;
   if (pResult == nullptr) return nullptr;
   pResult->SetCookie(cookie);
-  try {
+  const bool bStored = Guarded(false, [&] {
     CSingleLock lock(&m_csResults);
     m_arResults.Add(pResult);
     // Counted under the lock, so that no purge can count it down first.
     CountOne(NorlenCounters().m_nResultsStored);
-  } catch (CException* e) {
-    e->Delete();
+    return true;
+  });
+  if (!bStored) {
     delete pResult;
     return nullptr;
   }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/afx.h"
+#include "platform/guarded.h"
 
 struct CPeriodicWorker::CControl {
   CControl(IPeriodicTask* pTaskIn, const std::atomic<uint32_t>* pIntervalIn) noexcept
@@ -48,13 +49,7 @@ namespace {
 
 // Calls one operation of the task; an exception becomes nOnThrow.
 int CallTask(IPeriodicTask* pTask, int (IPeriodicTask::*pfnCall)(), int nOnThrow) noexcept {
-  try {
-    return (pTask->*pfnCall)();
-  } catch (CException* e) {
-    e->Delete();
-  } catch (...) {
-  }
-  return nOnThrow;
+  return Guarded(nOnThrow, [&] { return (pTask->*pfnCall)(); });
 }
 
 }  // namespace

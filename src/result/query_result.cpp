@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/guarded.h"
 #include "result/byte_reader.h"
 
 namespace {
@@ -83,11 +84,12 @@ bool CQueryResult::AddPiece(const unsigned char* pFirst, std::size_t nRecSize,
                             std::size_t nRecords) noexcept {
   auto* pPiece = new (std::nothrow) CQueryRecord;
   if (pPiece == nullptr) return false;
-  try {
+  const bool bKept = Guarded(false, [&] {
     pPiece->Load(pFirst, nRecSize * nRecords);
     m_arRecords.Add(pPiece);
-  } catch (CException* e) {
-    e->Delete();
+    return true;
+  });
+  if (!bKept) {
     delete pPiece;
     return false;
   }

@@ -12,6 +12,7 @@
 
 #include "norlen.h"
 #include "notify/msg_notify_sink.h"
+#include "query/cookie_list.h"
 #include "platform/win.h"
 #include "ratio_reporter.h"
 
@@ -48,6 +49,7 @@ class DrainedWindow {
 
 DrainedWindow* g_pWindow = nullptr;
 CMsgNotifySink* g_pSink = nullptr;
+CQueryStore* g_pQueries = nullptr;  // what every sink completes requests through (none come)
 
 struct alignas(64) Baseline {
   std::mutex mutex;
@@ -85,7 +87,7 @@ void BM_NotificationOwnQueue(benchmark::State& state) {
   RegisterClassA(&wc);
   HWND hWnd = CreateWindowExA(0, "NorlenBenchOwn", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               nullptr, nullptr);
-  CMsgNotifySink sink;
+  CMsgNotifySink sink(g_pQueries);
   sink.Init(hWnd);
   const CString id("IDENT");
   const CString key("SOME-KEY");
@@ -134,7 +136,7 @@ BENCHMARK(BM_Pull284);
 // taken again at once, at the cap storing it frees the oldest, so the table keeps its size. The
 // window refuses every post, so only the table's own work is timed; it must not grow with nHeld.
 void BM_StoreText(benchmark::State& state) {
-  CMsgNotifySink sink;
+  CMsgNotifySink sink(g_pQueries);
   sink.Init(reinterpret_cast<HWND>(static_cast<intptr_t>(0x7FFF0002)));
   const CString text("NEWS DEMO:ALPHA close market range");
   const int nHeld = static_cast<int>(state.range(0));
@@ -148,14 +150,23 @@ void BM_StoreText(benchmark::State& state) {
   }
   sink.ReleaseRing();
 }
-BENCHMARK(BM_StoreText)->Arg(0)->Arg(1)->Arg(1000)->Arg(NORLEN_MAX_TEXTS - 1)->Arg(NORLEN_MAX_TEXTS);
+BENCHMARK(BM_StoreText)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(1000)
+    ->Arg(NORLEN_MAX_TEXTS - 1)
+    ->Arg(NORLEN_MAX_TEXTS);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   DrainedWindow window;
-  CMsgNotifySink sink;
+  CCookieList cookies;
+  CRKLog log;
+  CQueryStore queries(&cookies, &log);
+  g_pQueries = &queries;
+  CMsgNotifySink sink(&queries);
   sink.Init(window.Handle());
   g_pWindow = &window;
   g_pSink = &sink;

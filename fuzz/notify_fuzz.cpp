@@ -23,6 +23,7 @@
 #include "counters/counters.h"
 #include "norlen.h"
 #include "notify/msg_notify_sink.h"
+#include "query/cookie_list.h"
 
 namespace {
 
@@ -124,9 +125,13 @@ CString ToCString(const std::vector<unsigned char>& text) {
   return CString(reinterpret_cast<const char*>(text.data()), static_cast<int>(text.size()));
 }
 
-// The sink under test and what this target knows of its ring and text table.
+// The sink under test and what this target knows of its ring and text table. Its query side
+// has no outstanding cookie.
 struct Fixture {
-  CMsgNotifySink sink;
+  CCookieList cookies;
+  CRKLog log;
+  CQueryStore queries{&cookies, &log};
+  CMsgNotifySink sink{&queries};
   unsigned nNextSlot = 0;  // where the next record must land
   int nLastSlot = -1;      // the slot written last, -1 before the first record
   int nLastKind = 0;

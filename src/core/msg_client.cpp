@@ -1,24 +1,22 @@
 #include "core/msg_client.h"
 
 #include "counters/counters.h"
-#include "core/norlen_app.h"
 #include "platform/ansi.h"
+#include "platform/guarded.h"
 
-CMsgClient::CMsgClient() noexcept
+CMsgClient::CMsgClient(CCookieList* pCookies, CQueryStore* pQueries, CTextIds* pTextIds) noexcept
     : m_pApp(nullptr),
       m_pSink(nullptr),
       m_nNotifyId(0),
       m_nInitParam(0),
       m_hWnd(nullptr),
-      m_dwCookie(0) {}
+      m_dwCookie(0),
+      m_pCookies(pCookies),
+      m_pQueries(pQueries),
+      m_pTextIds(pTextIds) {}
 
 CMsgClient::~CMsgClient() {
-  if (m_pSink != nullptr) {
-    if (m_pApp != nullptr) m_pApp->RemoveNotifyInProc(m_nNotifyId);
-    m_pSink->ReleaseRing();
-    delete m_pSink;
-  }
-  m_pSink = nullptr;
+  DestroySink();
   delete m_pApp;
   m_pApp = nullptr;
 }
@@ -27,65 +25,47 @@ int CMsgClient::Init(HWND hWnd, int nInitParam, const char* pszInitText,
                      const char* /*pszInitText2*/) noexcept {
   m_nInitParam = nInitParam;
   m_hWnd = hWnd;
-  try {
+  const bool bLoaded = Guarded(false, [&] {
     m_strInitText = pszInitText;
     m_pApp = new CCApplication;
-    if (m_pApp->Load() < 0) {
-      delete m_pApp;
-      m_pApp = nullptr;
-      return 0;
-    }
-    m_pSink = new CMsgNotifySink(&theApp.m_textIds);
-    m_pSink->Init(m_hWnd);
-    m_pApp->AddNotifyInProc(m_pSink, &m_nNotifyId);
-    return 1;
-  } catch (CException* e) {
-    e->Delete();
-  } catch (...) {
+    return m_pApp->Load() >= 0;
+  });
+  // Nothing is registered unless the sink was made, so the application object goes alone.
+  if (!bLoaded || !RegisterNewSink()) {
+    delete m_pApp;
+    m_pApp = nullptr;
+    return 0;
   }
-  // Only the allocations above can throw, and nothing was registered before them.
-  delete m_pApp;
-  m_pApp = nullptr;
-  DestroySink();
-  return 0;
+  return 1;
 }
 
 void CMsgClient::DestroySink() noexcept {
-  if (m_pSink != nullptr) {
-    m_pSink->ReleaseRing();
-    delete m_pSink;
-  }
+  if (m_pSink == nullptr) return;
+  if (m_pApp != nullptr) m_pApp->RemoveNotifyInProc(m_nNotifyId);
+  m_pSink->ReleaseRing();
+  delete m_pSink;
   m_pSink = nullptr;
   m_nNotifyId = 0;
 }
 
 bool CMsgClient::RegisterNewSink() noexcept {
-  try {
-    m_pSink = new CMsgNotifySink(&theApp.m_textIds);
-  } catch (CException* e) {
-    e->Delete();
-    return false;
-  } catch (...) {
-    return false;
-  }
+  m_pSink =
+      Guarded<CMsgNotifySink*>(nullptr, [&] { return new CMsgNotifySink(m_pQueries, m_pTextIds); });
+  if (m_pSink == nullptr) return false;
   m_pSink->Init(m_hWnd);
   m_pApp->AddNotifyInProc(m_pSink, &m_nNotifyId);
-  CountOne(NorlenCounters().m_nSinkRegistrations);
   return true;
 }
 
 void CMsgClient::CheckConnect() noexcept {
   if (m_pApp == nullptr) return;
-  // The replacement could not be made last time (memory ran out): without this the client
-  // would never hear from the library again.
-  if (m_pSink == nullptr) {
-    RegisterNewSink();
-    return;
+  // Without a sink (the replacement could not be made last time: memory ran out) one is made
+  // at once; otherwise the client would never hear from the library again.
+  if (m_pSink != nullptr) {
+    if (m_pSink->TestAndClearAlive()) return;
+    DestroySink();
   }
-  if (m_pSink->TestAndClearAlive()) return;
-  m_pApp->RemoveNotifyInProc(m_nNotifyId);
-  DestroySink();
-  RegisterNewSink();
+  if (RegisterNewSink()) CountOne(NorlenCounters().m_nSinkRegistrations);
 }
 
 CCMsgSymbol* CMsgClient::GetSymbol(const CString& id, const CString& key, long* pStatus) {
@@ -120,7 +100,7 @@ unsigned long CMsgClient::NewCookie() noexcept {
       dwCookie = m_dwCookie;
     }
     // Checked outside the counter's lock: no two locks are ever held together.
-    if (!theApp.m_cookieList.Contains(dwCookie) && !theApp.m_queryStore.HoldsCookie(dwCookie)) {
+    if (!m_pCookies->Contains(dwCookie) && !m_pQueries->HoldsCookie(dwCookie)) {
       return dwCookie;
     }
   }

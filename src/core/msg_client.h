@@ -6,13 +6,20 @@
 #include <cstdint>
 
 #include "notify/msg_notify_sink.h"
+#include "notify/text_ids.h"
 #include "platform/afx.h"
 #include "platform/plexom.h"
 #include "platform/win.h"
+#include "query/cookie_list.h"
+#include "query/query_store.h"
 
 class CMsgClient {
  public:
-  CMsgClient() noexcept;
+  // pCookies and pQueries are the module's outstanding cookies and query store, pTextIds its
+  // text id counter, all borrowed: the new cookies are checked against the first two, and every
+  // sink completes its requests through the store and draws its text ids from the counter. All
+  // three must outlive the client (the module object owns them and the client).
+  CMsgClient(CCookieList* pCookies, CQueryStore* pQueries, CTextIds* pTextIds) noexcept;
   CMsgClient(const CMsgClient&) = delete;
   CMsgClient& operator=(const CMsgClient&) = delete;
   // Unregisters and destroys the sink, then the application object.
@@ -48,10 +55,16 @@ class CMsgClient {
   CString m_strInitText;
   uint32_t m_dwCookie NL_GUARDED_BY(m_csCookie);
   CCriticalSection m_csCookie;
+  CCookieList* const m_pCookies;  // borrowed
+  CQueryStore* const m_pQueries;  // borrowed
+  CTextIds* const m_pTextIds;     // borrowed
 
  private:
-  // Makes, binds and registers a fresh sink; false (no sink) when it cannot be made.
+  // Makes a sink bound to m_hWnd and registers it with the application object, which must
+  // exist; false (no sink, nothing registered) when the sink cannot be made.
   bool RegisterNewSink() noexcept;
+  // Unregisters the sink (when there is an application object), frees its ring and destroys
+  // it; afterwards there is no sink and no registration number. Without a sink, nothing.
   void DestroySink() noexcept;
 };
 

@@ -1,6 +1,7 @@
 #include "core/norlen_app.h"
 
 #include "core/msg_client.h"
+#include "platform/guarded.h"
 #include "platform/module.h"
 
 // Built in this order and destroyed in the reverse one: theApp, theLog, then the unload guard.
@@ -28,20 +29,17 @@ CUnloadGuard theUnloadGuard;
 
 }  // namespace
 
-CNorlenApp::CNorlenApp() noexcept : CWinApp(nullptr), m_pMsgClient(nullptr) {}
+// The store keeps the addresses of the cookie list and the log only; both are built before the
+// first completion can arrive.
+CNorlenApp::CNorlenApp() noexcept
+    : CWinApp(nullptr), m_pMsgClient(nullptr), m_queryStore(&m_cookieList, &theLog) {}
 
 CNorlenApp::~CNorlenApp() = default;
 
 int CNorlenApp::Startup() noexcept {
-  CMsgClient* pClient = nullptr;
-  try {
-    pClient = new CMsgClient;
-  } catch (CException* e) {
-    e->Delete();
-    return 0;
-  } catch (...) {
-    return 0;
-  }
+  CMsgClient* pClient = Guarded<CMsgClient*>(
+      nullptr, [&] { return new CMsgClient(&m_cookieList, &m_queryStore, &m_textIds); });
+  if (pClient == nullptr) return 0;
   m_pMsgClient = pClient;
   return m_queryStore.StartPurge();
 }

@@ -5,12 +5,13 @@
 #include "counters/counters.h"
 #include "notify/notify_records.h"
 
-CMsgNotifySink::CMsgNotifySink(CTextIds* pTextIds) noexcept
+CMsgNotifySink::CMsgNotifySink(CQueryStore* pQueries, CTextIds* pTextIds) noexcept
     : m_hWnd(nullptr),
       m_bAlive(1),
       m_pTextIds(pTextIds != nullptr ? pTextIds : &m_ownTextIds),
       m_nOldestTextId(0),
-      m_nNewestTextId(0) {
+      m_nNewestTextId(0),
+      m_pQueries(pQueries) {
   m_mapText.InitHashTable(kTextBuckets);
 }
 
@@ -92,6 +93,21 @@ long CMsgNotifySink::OnNotify4(const CString& id, const CString& key, int value)
 long CMsgNotifySink::OnKeepAlive() {
   CountOne(NorlenCounters().m_nKeepAlives);
   m_bAlive.store(1, std::memory_order_relaxed);
+  return 0;
+}
+
+long CMsgNotifySink::OnReqNotify(long status, unsigned long cookie, long value, unsigned char* data,
+                                 unsigned long length) {
+  // The query side does the work; the sink only knows the window to announce the result to.
+  switch (m_pQueries->Complete(status, cookie, value, data, length)) {
+    case CQueryStore::Completion::kIgnored:
+      return 1;
+    case CQueryStore::Completion::kStored:
+      Post(WM_QZREQNOTIFY, static_cast<WPARAM>(value), static_cast<LPARAM>(cookie));
+      return 0;
+    case CQueryStore::Completion::kDropped:
+      break;
+  }
   return 0;
 }
 

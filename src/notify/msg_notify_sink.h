@@ -1,6 +1,6 @@
 // The notification sink that Norlen registers with the messaging library. Each notification
 // becomes one record in the ring, announced to the client window with WM_QZNOTIFY; texts go to
-// a table of their own; query completions go to the query store.
+// a table of their own; query completions are forwarded to the query store.
 #ifndef NORLEN_NOTIFY_MSG_NOTIFY_SINK_H_
 #define NORLEN_NOTIFY_MSG_NOTIFY_SINK_H_
 
@@ -12,6 +12,7 @@
 #include "platform/afx.h"
 #include "platform/plexom.h"
 #include "platform/win.h"
+#include "query/query_store.h"
 
 // One stored text and its neighbours in the order of storage (0: none), so that the oldest
 // text is found, and any text unlinked, without a search.
@@ -31,9 +32,11 @@ class CMsgNotifySink final : public IIQZMsgNotify {
   // Buckets of the text map: a prime at the cap, so that a full table keeps its chains short.
   static constexpr unsigned kTextBuckets = 4099;
 
-  // Text ids come from *pTextIds, which must outlive the sink (the messaging client passes the
+  // pQueries completes the requests whose answers reach this sink; borrowed, it outlives the
+  // sink (the messaging client hands every sink it makes the module's query store). Text ids
+  // come from *pTextIds, which must outlive the sink too (the messaging client passes the
   // module's counter); without one the sink counts on its own, from 1.
-  explicit CMsgNotifySink(CTextIds* pTextIds = nullptr) noexcept;
+  explicit CMsgNotifySink(CQueryStore* pQueries, CTextIds* pTextIds = nullptr) noexcept;
   CMsgNotifySink(const CMsgNotifySink&) = delete;
   CMsgNotifySink& operator=(const CMsgNotifySink&) = delete;
   ~CMsgNotifySink();
@@ -103,6 +106,7 @@ class CMsgNotifySink final : public IIQZMsgNotify {
   int m_nOldestTextId NL_GUARDED_BY(m_csText);
   int m_nNewestTextId NL_GUARDED_BY(m_csText);
   CCriticalSection m_csText;
+  CQueryStore* const m_pQueries;  // borrowed
 };
 
 #endif  // NORLEN_NOTIFY_MSG_NOTIFY_SINK_H_

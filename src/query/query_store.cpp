@@ -15,7 +15,8 @@ void CountStoredDown() noexcept {
 
 }  // namespace
 
-CQueryStore::CQueryStore() noexcept : m_nPurgeInterval(30000), m_pWorker(nullptr) {}
+CQueryStore::CQueryStore(CCookieList* pCookies, CRKLog* pLog) noexcept
+    : m_nPurgeInterval(30000), m_pWorker(nullptr), m_pCookies(pCookies), m_pLog(pLog) {}
 
 CQueryStore::~CQueryStore() {
   StopPurge();

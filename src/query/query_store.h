@@ -1,5 +1,5 @@
 // The answers that have arrived, kept until the client releases them and a purge tick deletes
-// them.
+// them, and the completion of a request that turns an answer into a stored result.
 #ifndef NORLEN_QUERY_QUERY_STORE_H_
 #define NORLEN_QUERY_QUERY_STORE_H_
 
@@ -7,8 +7,10 @@
 
 #include "platform/afx.h"
 #include "platform/thread_annotations.h"
+#include "platform/vurer.h"
 #include "result/periodic_task.h"
 
+class CCookieList;
 class CPeriodicWorker;
 class CQueryResult;
 
@@ -20,7 +22,18 @@ class CQueryResult;
 // while holding it. Results are deleted on the purge worker's thread after the lock is let go.
 class CQueryStore : public IPeriodicTask {
  public:
-  CQueryStore() noexcept;
+  // What Complete did with an answer, so that the sink knows what to tell the library and
+  // whether to announce it.
+  enum class Completion {
+    kIgnored,  // the cookie is not outstanding: nothing happened; the library gets 1
+    kDropped,  // a failed status, no memory, or released before it was filled; the library gets 0
+    kStored,   // stored, parsed and logged: to be announced with WM_QZREQNOTIFY; 0
+  };
+
+  // pCookies is the list of outstanding cookies that Complete consults, pLog the log that it
+  // writes to. Both are borrowed and must outlive every completion (the module object owns
+  // all three; completions end when the last sink is unregistered).
+  CQueryStore(CCookieList* pCookies, CRKLog* pLog) noexcept;
   CQueryStore(const CQueryStore&) = delete;
   CQueryStore& operator=(const CQueryStore&) = delete;
 
@@ -34,6 +47,13 @@ class CQueryStore : public IPeriodicTask {
   // the store (the module's unload), with no other call running.
   virtual ~CQueryStore();
 
+  // The answer to the query with this cookie, on the messaging library's thread (the sink
+  // forwards it). A cookie that is not outstanding is ignored; a nonzero status is dropped. For
+  // status 0 a result is created and parsed from the length bytes at data (outside every
+  // lock), marked parsed, and "Req Notify: cookie=%d" is logged. Counts what became of the
+  // answer. No exception leaves it (one becomes kDropped). Any thread, several at once.
+  Completion Complete(long status, unsigned long cookie, long value, unsigned char* data,
+                      unsigned long length) noexcept;
   // For a status of 0, appends a new empty result with the cookie and returns it; the store
   // keeps ownership. Null for another status or when memory runs out (nothing is stored then).
   // Any thread.
@@ -74,7 +94,9 @@ class CQueryStore : public IPeriodicTask {
 
   CPtrArray m_arResults NL_GUARDED_BY(m_csResults);  // CQueryResult*, owned
   CCriticalSection m_csResults;
-  CPeriodicWorker* m_pWorker;  // owned; null without a purge worker
+  CPeriodicWorker* m_pWorker;     // owned; null without a purge worker
+  CCookieList* const m_pCookies;  // borrowed
+  CRKLog* const m_pLog;           // borrowed
 };
 
 #endif  // NORLEN_QUERY_QUERY_STORE_H_

@@ -8,6 +8,7 @@
 
 #include "counters/counters.h"
 #include "query/answer_block.h"
+#include "query/cookie_list.h"
 #include "query/query_store.h"
 #include "result/query_result.h"
 
@@ -137,7 +138,9 @@ TEST(ParseOutOfMemory, NothingToBeHadKeepsTheHeader) {
 }
 
 TEST(StoreOutOfMemory, CreateResultFailsCleanly) {
-  CQueryStore store;
+  CCookieList cookies;
+  CRKLog log;
+  CQueryStore store(&cookies, &log);
   const uint64_t nStored = NorlenCounters().m_nResultsStored.load();
   CQueryResult* pResult;
   {

@@ -6,6 +6,7 @@
 
 #include "counters/counters.h"
 #include "query/answer_block.h"
+#include "query/cookie_list.h"
 #include "query/query_store.h"
 #include "query/wait_until.h"
 #include "result/query_result.h"
@@ -15,8 +16,9 @@ namespace {
 int64_t Stored() { return static_cast<int64_t>(NorlenCounters().m_nResultsStored.load()); }
 int64_t Purged() { return static_cast<int64_t>(NorlenCounters().m_nResultsPurged.load()); }
 
-// What the completion handler does: store, parse, then tell the store it is done.
-CQueryResult* Complete(CQueryStore& store, unsigned long cookie) {
+// What a completion does once it has accepted the answer: store, parse, then tell the store
+// it is done. Gives the result, which lookups by cookie cannot reach behind the first one.
+CQueryResult* StoreAnswer(CQueryStore& store, unsigned long cookie) {
   CQueryResult* pResult = store.CreateResult(cookie, 0);
   if (pResult == nullptr) return nullptr;
   const Bytes block = WorkedExample();
@@ -27,15 +29,18 @@ CQueryResult* Complete(CQueryStore& store, unsigned long cookie) {
 
 class QueryStoreTest : public ::testing::Test {
  protected:
+  // What every store is handed: the outstanding cookies and a log that keeps no lines.
+  CCookieList m_cookies;
+  CRKLog m_log;
   int64_t m_nStoredBefore = Stored();
   int64_t m_nPurgedBefore = Purged();
 };
 
 TEST_F(QueryStoreTest, LookupsTakeTheFirstResultOfACookieStillHeld) {
-  CQueryStore store;
-  CQueryResult* pFirst = Complete(store, 5);
-  CQueryResult* pSecond = Complete(store, 5);
-  CQueryResult* pOther = Complete(store, 6);
+  CQueryStore store(&m_cookies, &m_log);
+  CQueryResult* pFirst = StoreAnswer(store, 5);
+  CQueryResult* pSecond = StoreAnswer(store, 5);
+  CQueryResult* pOther = StoreAnswer(store, 6);
   ASSERT_NE(pFirst, nullptr);
   ASSERT_NE(pSecond, pFirst);
   EXPECT_EQ(store.Find(5), pFirst);
@@ -58,7 +63,7 @@ TEST_F(QueryStoreTest, LookupsTakeTheFirstResultOfACookieStillHeld) {
 }
 
 TEST_F(QueryStoreTest, FailedCompletionStoresNothing) {
-  CQueryStore store;
+  CQueryStore store(&m_cookies, &m_log);
   EXPECT_EQ(store.CreateResult(5, -2), nullptr);
   EXPECT_EQ(store.CreateResult(5, 1), nullptr);
   EXPECT_FALSE(store.HoldsCookie(5));
@@ -66,7 +71,7 @@ TEST_F(QueryStoreTest, FailedCompletionStoresNothing) {
 }
 
 TEST_F(QueryStoreTest, ReleasedResultWaitsUntilParsed) {
-  CQueryStore store;
+  CQueryStore store(&m_cookies, &m_log);
   CQueryResult* pResult = store.CreateResult(5, 0);
   ASSERT_NE(pResult, nullptr);
   EXPECT_EQ(store.MarkReleased(5), 1);
@@ -81,8 +86,8 @@ TEST_F(QueryStoreTest, ReleasedResultWaitsUntilParsed) {
 }
 
 TEST_F(QueryStoreTest, TickPurgesEveryReleasedResultAndKeepsTheOrder) {
-  CQueryStore store;
-  for (unsigned long cookie : {1ul, 2ul, 3ul, 2ul, 4ul}) Complete(store, cookie);
+  CQueryStore store(&m_cookies, &m_log);
+  for (unsigned long cookie : {1ul, 2ul, 3ul, 2ul, 4ul}) StoreAnswer(store, cookie);
   CQueryResult* pSecondTwo = nullptr;
   {
     // The second result of cookie 2 is the one after cookie 3's.
@@ -107,9 +112,9 @@ TEST_F(QueryStoreTest, TickPurgesEveryReleasedResultAndKeepsTheOrder) {
 }
 
 TEST_F(QueryStoreTest, DestructorDeletesEveryResult) {
-  auto* pStore = new CQueryStore;
-  Complete(*pStore, 1);
-  Complete(*pStore, 2);
+  auto* pStore = new CQueryStore(&m_cookies, &m_log);
+  StoreAnswer(*pStore, 1);
+  StoreAnswer(*pStore, 2);
   pStore->MarkReleased(2);
   pStore->CreateResult(3, 0);  // neither parsed nor released
   pStore->m_nPurgeInterval = 3600000;
@@ -121,11 +126,11 @@ TEST_F(QueryStoreTest, DestructorDeletesEveryResult) {
 }
 
 TEST_F(QueryStoreTest, PurgeWorkerDeletesReleasedResults) {
-  CQueryStore store;
+  CQueryStore store(&m_cookies, &m_log);
   store.m_nPurgeInterval = 1;
   ASSERT_EQ(store.StartPurge(), 1);
-  Complete(store, 5);
-  Complete(store, 6);
+  StoreAnswer(store, 5);
+  StoreAnswer(store, 6);
   store.MarkReleased(5);
   EXPECT_TRUE(WaitUntil([&] { return !store.HoldsCookie(5); }));
   EXPECT_TRUE(store.HoldsCookie(6));
@@ -136,16 +141,62 @@ TEST_F(QueryStoreTest, PurgeWorkerDeletesReleasedResults) {
 }
 
 TEST_F(QueryStoreTest, SecondStartPurgeReplacesTheWorker) {
-  CQueryStore store;
+  CQueryStore store(&m_cookies, &m_log);
   store.m_nPurgeInterval = 1;
   ASSERT_EQ(store.StartPurge(), 1);
   ASSERT_EQ(store.StartPurge(), 1);
   store.StopPurge();
   // Had the first worker been left running, it would purge this.
-  Complete(store, 5);
+  StoreAnswer(store, 5);
   store.MarkReleased(5);
   Pause(50);
   EXPECT_TRUE(store.HoldsCookie(5));
+}
+
+// The completion of a request: the cookie list decides whether the answer is wanted, the
+// status whether it is kept; only a kept answer is stored (parsed) and to be announced.
+TEST_F(QueryStoreTest, CompletionFollowsTheCookieListAndTheStatus) {
+  struct Case {
+    const char* pszName;
+    bool bOutstanding;
+    long nStatus;
+    bool bWithBlock;
+    CQueryStore::Completion expected;
+    std::atomic<uint64_t> CNorlenCounters::*pCounted;
+  };
+  const Case kCases[] = {
+      {"not outstanding", false, 0, true, CQueryStore::Completion::kIgnored,
+       &CNorlenCounters::m_nCompletionsIgnored},
+      {"failed status", true, -3, true, CQueryStore::Completion::kDropped,
+       &CNorlenCounters::m_nCompletionsFailed},
+      {"answer", true, 0, true, CQueryStore::Completion::kStored,
+       &CNorlenCounters::m_nCompletionsAccepted},
+      {"empty answer", true, 0, false, CQueryStore::Completion::kStored,
+       &CNorlenCounters::m_nCompletionsAccepted},
+  };
+  Bytes block = WorkedExample();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszName);
+    CCookieList cookies;
+    CQueryStore store(&cookies, &m_log);
+    constexpr unsigned long kCookie = 9;
+    if (c.bOutstanding) cookies.Add(kCookie);
+    const uint64_t nCountedBefore = (NorlenCounters().*c.pCounted).load();
+    const int64_t nStoredBefore = Stored();
+    EXPECT_EQ(c.expected,
+              store.Complete(c.nStatus, kCookie, 7, c.bWithBlock ? block.data() : nullptr,
+                             c.bWithBlock ? static_cast<unsigned long>(block.size()) : 0));
+    EXPECT_EQ((NorlenCounters().*c.pCounted).load() - nCountedBefore, 1u);
+    EXPECT_EQ(cookies.Contains(kCookie), c.bOutstanding ? 1 : 0) << "the cookie list is only read";
+    const bool bStored = c.expected == CQueryStore::Completion::kStored;
+    EXPECT_EQ(Stored() - nStoredBefore, bStored ? 1 : 0);
+    CQueryResult* pResult = store.Find(kCookie);
+    ASSERT_EQ(pResult != nullptr, bStored) << "a stored answer is served at once: parsed";
+    if (pResult == nullptr) continue;
+    EXPECT_EQ(pResult->GetValue(), 7);
+    EXPECT_EQ(pResult->GetCount(), c.bWithBlock ? 2 : 0);
+    EXPECT_EQ(pResult->GetRebuild(), c.bWithBlock ? '1' : '0');
+  }
 }
 
 // Several completion threads store, parse and mark while a purge ticks every millisecond and a
@@ -154,7 +205,7 @@ TEST_F(QueryStoreTest, SecondStartPurgeReplacesTheWorker) {
 TEST_F(QueryStoreTest, StressWithPurgeRunning) {
   constexpr int kThreads = 4;
   constexpr int kPerThread = 1000;
-  CQueryStore store;
+  CQueryStore store(&m_cookies, &m_log);
   store.m_nPurgeInterval = 1;
   ASSERT_EQ(store.StartPurge(), 1);
   std::atomic<bool> bDone{false};

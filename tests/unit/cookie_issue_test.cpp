@@ -1,20 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "core/msg_client.h"
-#include "core/norlen_app.h"
+#include "sink_fixture.h"
 
 namespace {
 
+// A client of the test's own query side: no cookie is outstanding and no result stored unless
+// the test puts it there.
 class CookieIssueTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (unsigned long cookie : {1ul, 2ul, 3ul, 0xFFFFFFFFul}) theApp.m_cookieList.Remove(cookie);
-  }
   void SetCounter(uint32_t dwValue) {
     CSingleLock lock(&client.m_csCookie);
     client.m_dwCookie = dwValue;
   }
-  CMsgClient client;
+  QuerySide queries;
+  CTextIds textIds;
+  CMsgClient client{&queries.cookies, &queries.store, &textIds};
 };
 
 TEST_F(CookieIssueTest, CookiesCountFromOneAndWrapPastTheLargest) {
@@ -26,12 +27,18 @@ TEST_F(CookieIssueTest, CookiesCountFromOneAndWrapPastTheLargest) {
 }
 
 TEST_F(CookieIssueTest, CookiesStillOutstandingAreSkipped) {
-  theApp.m_cookieList.Add(1);
-  theApp.m_cookieList.Add(2);
+  queries.cookies.Add(1);
+  queries.cookies.Add(2);
   EXPECT_EQ(3ul, client.NewCookie());
   SetCounter(0xFFFFFFFEu);
-  theApp.m_cookieList.Add(0xFFFFFFFFul);
+  queries.cookies.Add(0xFFFFFFFFul);
   EXPECT_EQ(3ul, client.NewCookie()) << "skips 4294967295, wraps, skips 1 and 2";
+}
+
+TEST_F(CookieIssueTest, CookiesThatStillNameAStoredResultAreSkipped) {
+  ASSERT_NE(nullptr, queries.store.CreateResult(1, 0));
+  queries.cookies.Add(2);
+  EXPECT_EQ(3ul, client.NewCookie()) << "1 names a result, 2 is outstanding";
 }
 
 TEST_F(CookieIssueTest, WithoutAnApplicationObjectNothingIsSent) {

@@ -160,8 +160,51 @@ TEST_F(RecordsTest, ActivityIsMarkedByRecordsAndKeepAlivesOnly) {
   EXPECT_TRUE(sink.TestAndClearAlive());
 }
 
+// The sink hands a completion to its query side and announces only what was stored there, to
+// the window it is bound to. A window of this thread's own, so the posts can be read back.
+TEST(SinkCompletion, OnlyAStoredAnswerIsAnnounced) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "NorlenSinkCompletion";
+  RegisterClassA(&wc);
+  const HWND hWnd = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    nullptr, nullptr);
+  ASSERT_NE(nullptr, hWnd);
+  QuerySide queries;
+  queries.cookies.Add(5);
+  CMsgNotifySink sink(&queries.store);
+  sink.Init(hWnd);
+  struct Case {
+    const char* pszName;
+    long nStatus;
+    unsigned long cookie;
+    long nExpected;
+    bool bAnnounced;
+  };
+  const Case kCases[] = {
+      {"not outstanding", 0, 4, 1, false},
+      {"failed status", -1, 5, 0, false},
+      {"stored", 0, 5, 0, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszName);
+    EXPECT_EQ(c.nExpected, sink.OnReqNotify(c.nStatus, c.cookie, 77, nullptr, 0));
+    MSG msg = {};
+    const bool bPosted = PeekMessageA(&msg, hWnd, 0, 0, PM_REMOVE) != 0;
+    ASSERT_EQ(c.bAnnounced, bPosted);
+    if (!bPosted) continue;
+    EXPECT_EQ(static_cast<UINT>(WM_QZREQNOTIFY), msg.message);
+    EXPECT_EQ(77u, static_cast<unsigned>(msg.wParam));
+    EXPECT_EQ(static_cast<LPARAM>(c.cookie), msg.lParam);
+  }
+  EXPECT_NE(nullptr, queries.store.Find(5));
+  sink.ReleaseRing();
+  DestroyWindow(hWnd);
+}
+
 TEST(SinkWithoutRing, NotificationsStillWorkAndPullsAreRefused) {
-  CMsgNotifySink sink;  // never Init: no ring storage
+  QuerySide queries;
+  CMsgNotifySink sink(&queries.store);  // never Init: no ring storage
   EXPECT_EQ(0, sink.OnNotify1(CString("I"), CString("K"), 5));
   unsigned char buffer[4] = {3, 3, 3, 3};
   int nKind = 42;

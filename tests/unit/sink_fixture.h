@@ -10,6 +10,16 @@
 #include <vector>
 
 #include "notify/msg_notify_sink.h"
+#include "query/cookie_list.h"
+#include "query/query_store.h"
+
+// The query side that a sink completes requests through, of the test's own: no cookie is
+// outstanding unless the test adds it, and the log keeps no lines.
+struct QuerySide {
+  CCookieList cookies;
+  CRKLog log;
+  CQueryStore store{&cookies, &log};
+};
 
 class SinkTest : public ::testing::Test {
  protected:
@@ -35,7 +45,8 @@ class SinkTest : public ::testing::Test {
     return pulled;
   }
 
-  CMsgNotifySink sink;
+  QuerySide queries;
+  CMsgNotifySink sink{&queries.store};
   unsigned m_nNextSlot = 0;
 };
 

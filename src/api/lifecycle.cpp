@@ -23,7 +23,6 @@ NORLEN_API int NORLEN_CALL QZMInit(HWND hWnd, int nInitParam, const char* pszIni
     if (theApp.m_pMsgClient != nullptr) theApp.Shutdown();
     NorlenCounters().Reset();
     if (!theApp.Startup()) return 0;
-    if (theApp.m_pMsgClient == nullptr) return 0;
     if (!theApp.m_pMsgClient->Init(hWnd, nInitParam, pszInitText, pszInitText2)) return 0;
     const int nLogged = Guarded(0, [&] {
       const CString folder = LogFolder();

@@ -15,8 +15,7 @@ NORLEN_API void* NORLEN_CALL QZGetMsgSymbol(const char* pszID, const char* pszKe
   return Guarded<void*>(nullptr, [&]() -> void* {
     CMsgClient* pClient = theApp.m_pMsgClient;
     if (pClient == nullptr || pClient->m_pApp == nullptr) return nullptr;
-    long nStatus = 0;
-    return pClient->GetSymbol(CString(pszID), CString(pszKey), &nStatus);
+    return pClient->GetSymbol(CString(pszID), CString(pszKey), nullptr);
   });
 }
 

@@ -1,5 +1,5 @@
-// What a module (Norlen.dll, Plexom.dll, VURer.dll or their Linux libraries) knows of its own
-// loading and unloading.
+// What a module that links the framework subset (Norlen.dll, or its Linux library) knows of its
+// own loading and unloading.
 #ifndef NORLEN_PLATFORM_MODULE_H_
 #define NORLEN_PLATFORM_MODULE_H_
 

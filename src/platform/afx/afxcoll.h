@@ -22,14 +22,8 @@ class CTypedArray {
   virtual ~CTypedArray() { RemoveAll(); }
 
   int GetSize() const noexcept { return m_nSize; }
-  int GetCount() const noexcept { return m_nSize; }
-  bool IsEmpty() const noexcept { return m_nSize == 0; }
-  const T& GetAt(int nIndex) const noexcept { return m_pData[nIndex]; }
-  T& ElementAt(int nIndex) noexcept { return m_pData[nIndex]; }
-  void SetAt(int nIndex, const T& value) { m_pData[nIndex] = value; }
   T& operator[](int nIndex) noexcept { return m_pData[nIndex]; }
   const T& operator[](int nIndex) const noexcept { return m_pData[nIndex]; }
-  T* GetData() noexcept { return m_pData; }
 
   // Appends and returns the new element's index.
   int Add(const T& value) {
@@ -94,7 +88,6 @@ class CMap {
 
   int GetCount() const noexcept { return m_nCount; }
   bool IsEmpty() const noexcept { return m_nCount == 0; }
-  unsigned GetHashTableSize() const noexcept { return m_nHashTableSize; }
 
   // Sets the bucket count used when the bucket array is next made.
   void InitHashTable(unsigned nHashSize) noexcept {

@@ -1,0 +1,207 @@
+# Keeps the map of the sources true. Fails when
+#  - a file under src/ includes a header of a layer above its own (or sits in no layer), or
+#    code outside the platform layer includes <windows.h> itself;
+#  - a platform conditional (#if on _WIN32 and the like) appears anywhere but in src/platform,
+#    include/, the stand-ins' public headers (standins/*/include), per-platform files (a win32/
+#    or posix/ folder holding the same file names) and the tests of the public header and of the
+#    bundles (tests/header, tests/bundle), which compile one client for each target on purpose.
+# Prints the include graph of src/ by layer on every run.
+#
+#   cmake -P cmake/check_sources.cmake                      check this checkout
+#   cmake -DROOT=dir -P cmake/check_sources.cmake            check another tree
+#   cmake -DSELF_TEST=ON -DWORK=dir -P cmake/check_sources.cmake
+#                                    check the check on small trees of its own, made in dir
+
+# The layers of src/, bottom to top: a file may include headers of its own layer and of the
+# layers below it. norlen.h (include/) is the public interface and may be included anywhere.
+set(NORLEN_LAYERS platform counters result query notify core api)
+
+# Files that still carry platform conditionals of their own, each waiting to be split into
+# per-platform files. A file leaves this list when it is split; one listed without a
+# conditional fails, so the list cannot go stale.
+set(NORLEN_CONDITIONALS_PENDING
+    standins/plexom/src/sim_platform.cpp
+    standins/vurer/src/log_platform.cpp
+    tools/soak/memory_usage.cpp)
+
+set(_conditional_regex
+    "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif)[^\n]*(_WIN32|_WIN64|__linux__|__unix__|__APPLE__|__MINGW32__|__MINGW64__|__CYGWIN__|_MSC_VER)")
+set(_include_regex "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+
+# Where a platform conditional may stand (a path relative to the root).
+function(_norlen_may_branch rel out)
+  if(rel MATCHES "^(src/platform|include|tests/header|tests/bundle)/"
+     OR rel MATCHES "^standins/[^/]+/include/" OR rel MATCHES "(^|/)(win32|posix)/")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Checks the tree at root; sets <problems> to the list of what is wrong (empty when nothing)
+# and <graph> to one line per layer naming the layers it includes.
+function(norlen_check_tree root pending problems graph)
+  set(_problems "")
+  file(GLOB _tops LIST_DIRECTORIES true RELATIVE ${root} ${root}/*)
+  set(_sources "")
+  foreach(top ${_tops})
+    if(NOT IS_DIRECTORY ${root}/${top} OR top MATCHES "^(build|dist|\\..*)$")
+      continue()
+    endif()
+    file(GLOB_RECURSE _found RELATIVE ${root} ${root}/${top}/*.h ${root}/${top}/*.hpp
+         ${root}/${top}/*.c ${root}/${top}/*.cc ${root}/${top}/*.cpp)
+    list(APPEND _sources ${_found})
+  endforeach()
+  list(SORT _sources)
+
+  foreach(layer ${NORLEN_LAYERS})
+    set(_uses_${layer} "")
+  endforeach()
+
+  foreach(rel ${_sources})
+    # The platform cut.
+    file(STRINGS ${root}/${rel} _branches REGEX "${_conditional_regex}")
+    list(FIND pending ${rel} _pending_at)
+    _norlen_may_branch(${rel} _may)
+    if(_branches AND NOT _may AND _pending_at LESS 0)
+      list(GET _branches 0 _first)
+      string(STRIP "${_first}" _first)
+      list(APPEND _problems "${rel}: platform conditional outside the platform layer: ${_first}")
+    elseif(NOT _branches AND _pending_at GREATER_EQUAL 0)
+      list(APPEND _problems
+           "${rel}: has no platform conditional any more: take it off the pending list")
+    endif()
+
+    # The layer order, for src/ only.
+    if(NOT rel MATCHES "^src/([^/]+)/")
+      if(rel MATCHES "^src/[^/]+$")
+        list(APPEND _problems "${rel}: belongs to no layer")
+      endif()
+      continue()
+    endif()
+    set(_own ${CMAKE_MATCH_1})
+    list(FIND NORLEN_LAYERS ${_own} _own_at)
+    if(_own_at LESS 0)
+      list(APPEND _problems "${rel}: src/${_own} is in no layer: add it to NORLEN_LAYERS")
+      continue()
+    endif()
+    file(STRINGS ${root}/${rel} _includes REGEX "${_include_regex}")
+    foreach(line ${_includes})
+      if(line MATCHES "<windows\\.h>" AND NOT _own STREQUAL "platform")
+        list(APPEND _problems "${rel}: includes <windows.h> instead of platform/win.h")
+      endif()
+      if(NOT line MATCHES "\"([^/\"]+)/[^\"]*\"")
+        continue()
+      endif()
+      set(_used ${CMAKE_MATCH_1})
+      list(FIND NORLEN_LAYERS ${_used} _used_at)
+      if(_used_at LESS 0)
+        continue()
+      endif()
+      if(_used_at GREATER _own_at)
+        string(STRIP "${line}" line)
+        list(APPEND _problems "${rel}: ${_own} includes from ${_used}, a layer above it: ${line}")
+      endif()
+      if(NOT _used STREQUAL _own)
+        list(APPEND _uses_${_own} ${_used})
+      endif()
+    endforeach()
+  endforeach()
+
+  foreach(pending_rel ${pending})
+    if(NOT EXISTS ${root}/${pending_rel})
+      list(APPEND _problems "${pending_rel}: on the pending list but gone: take it off")
+    endif()
+  endforeach()
+
+  set(_graph "")
+  set(_top_down ${NORLEN_LAYERS})
+  list(REVERSE _top_down)
+  foreach(layer ${_top_down})
+    set(_used "")
+    foreach(below ${_top_down})
+      list(FIND _uses_${layer} ${below} _at)
+      if(_at GREATER_EQUAL 0)
+        list(APPEND _used ${below})
+      endif()
+    endforeach()
+    if(_used)
+      string(REPLACE ";" ", " _used "${_used}")
+    else()
+      set(_used "(nothing)")
+    endif()
+    list(APPEND _graph "${layer} -> ${_used}")
+  endforeach()
+  set(${problems} "${_problems}" PARENT_SCOPE)
+  set(${graph} "${_graph}" PARENT_SCOPE)
+endfunction()
+
+# The check's own cases: each writes a small tree and names what must be found in it (nothing
+# for the good tree).
+function(norlen_self_test work)
+  set(_cases good up_include no_layer own_windows shared_branch tool_branch stale_pending)
+  set(_failed "")
+  foreach(case ${_cases})
+    set(dir ${work}/${case})
+    file(REMOVE_RECURSE ${dir})
+    file(WRITE ${dir}/src/platform/win.h "#if defined(_WIN32)\n#include <windows.h>\n#endif\n")
+    file(WRITE ${dir}/src/core/a.cpp "#include \"platform/win.h\"\n#include \"norlen.h\"\n")
+    file(WRITE ${dir}/src/api/b.cpp "#include \"core/a.h\"\n#include \"counters/c.h\"\n")
+    file(WRITE ${dir}/include/norlen.h "#ifdef _WIN32\n#endif\n")
+    file(WRITE ${dir}/tools/x/posix/p.cpp "#if defined(__linux__)\n#endif\n")
+    file(WRITE ${dir}/tools/x/pending.cpp "#ifdef _WIN32\n#endif\n")
+    set(_pending tools/x/pending.cpp)
+    set(_expect "")
+    if(case STREQUAL "up_include")
+      file(WRITE ${dir}/src/query/q.cpp "#include \"result/r.h\"\n  #  include \"notify/n.h\"\n")
+      set(_expect "src/query/q.cpp: query includes from notify")
+    elseif(case STREQUAL "no_layer")
+      file(WRITE ${dir}/src/extra/e.h "\n")
+      set(_expect "src/extra/e.h: src/extra is in no layer")
+    elseif(case STREQUAL "own_windows")
+      file(WRITE ${dir}/src/notify/n.cpp "#include <windows.h>\n")
+      set(_expect "src/notify/n.cpp: includes <windows.h>")
+    elseif(case STREQUAL "shared_branch")
+      file(WRITE ${dir}/src/result/r.cpp "int f() {\n#if defined(_WIN32)\n  return 1;\n#endif\n}\n")
+      set(_expect "src/result/r.cpp: platform conditional")
+    elseif(case STREQUAL "tool_branch")
+      file(WRITE ${dir}/tools/x/t.cpp "# ifdef __MINGW32__\n#endif\n")
+      set(_expect "tools/x/t.cpp: platform conditional")
+    elseif(case STREQUAL "stale_pending")
+      file(WRITE ${dir}/tools/x/pending.cpp "int g();\n")
+      set(_expect "tools/x/pending.cpp: has no platform conditional any more")
+    endif()
+    norlen_check_tree(${dir} "${_pending}" _found _graph)
+    list(LENGTH _found _count)
+    if(_expect STREQUAL "")
+      if(NOT _count EQUAL 0)
+        list(APPEND _failed "${case}: the good tree was refused: ${_found}")
+      endif()
+      if(NOT "${_graph}" MATCHES "api -> core, counters;")
+        list(APPEND _failed "${case}: the graph is wrong: ${_graph}")
+      endif()
+    elseif(NOT _count EQUAL 1 OR NOT "${_found}" MATCHES "^${_expect}")
+      list(APPEND _failed "${case}: expected '${_expect}…' alone, found: ${_found}")
+    endif()
+  endforeach()
+  if(_failed)
+    string(REPLACE ";" "\n  " _failed "${_failed}")
+    message(FATAL_ERROR "the source check misjudged:\n  ${_failed}")
+  endif()
+  message(STATUS "the source check judged all its cases right")
+endfunction()
+
+if(SELF_TEST)
+  norlen_self_test(${WORK})
+  return()
+endif()
+if(NOT ROOT)
+  get_filename_component(ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+endif()
+norlen_check_tree(${ROOT} "${NORLEN_CONDITIONALS_PENDING}" _problems _graph)
+string(REPLACE ";" "\n  " _graph "${_graph}")
+message("include graph of src/ by layer (top to bottom):\n  ${_graph}")
+if(_problems)
+  string(REPLACE ";" "\n  " _problems "${_problems}")
+  message(FATAL_ERROR "the sources leave the map:\n  ${_problems}")
+endif()

@@ -1,5 +1,6 @@
-// What a module that links the framework subset (Norlen.dll, or its Linux library) knows of its
-// own loading and unloading.
+// What a module knows of its own unloading. Its entry point says so (win32/dllmain.cpp, Norlen's,
+// which the unload probe of tests/platform shares); the framework's threads and Norlen's unload
+// guard ask.
 #ifndef NORLEN_PLATFORM_MODULE_H_
 #define NORLEN_PLATFORM_MODULE_H_
 

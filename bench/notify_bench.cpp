@@ -13,6 +13,7 @@
 #include "norlen.h"
 #include "notify/msg_notify_sink.h"
 #include "query/cookie_list.h"
+#include "query/query_store.h"
 #include "platform/win.h"
 #include "ratio_reporter.h"
 

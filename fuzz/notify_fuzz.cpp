@@ -24,6 +24,7 @@
 #include "norlen.h"
 #include "notify/msg_notify_sink.h"
 #include "query/cookie_list.h"
+#include "query/query_store.h"
 
 namespace {
 

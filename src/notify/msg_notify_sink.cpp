@@ -4,6 +4,7 @@
 
 #include "counters/counters.h"
 #include "notify/notify_records.h"
+#include "query/query_store.h"
 
 CMsgNotifySink::CMsgNotifySink(CQueryStore* pQueries, CTextIds* pTextIds) noexcept
     : m_hWnd(nullptr),

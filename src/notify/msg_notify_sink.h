@@ -12,7 +12,8 @@
 #include "platform/afx.h"
 #include "platform/plexom.h"
 #include "platform/win.h"
-#include "query/query_store.h"
+
+class CQueryStore;
 
 // One stored text and its neighbours in the order of storage (0: none), so that the oldest
 // text is found, and any text unlinked, without a search.

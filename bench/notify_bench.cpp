@@ -12,9 +12,9 @@
 
 #include "norlen.h"
 #include "notify/msg_notify_sink.h"
+#include "platform/win.h"
 #include "query/cookie_list.h"
 #include "query/query_store.h"
-#include "platform/win.h"
 #include "ratio_reporter.h"
 
 namespace {

@@ -2,12 +2,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/guarded.h"
-#include "counters/counters.h"
 #include "core/log_place.h"
 #include "core/msg_client.h"
 #include "core/norlen_app.h"
+#include "counters/counters.h"
 #include "norlen.h"
+#include "platform/guarded.h"
 
 extern "C" {
 

@@ -1,11 +1,11 @@
 // Queries: send, cancel, read the answer, hand it back.
 #include <cstring>
 
-#include "platform/guarded.h"
-#include "counters/counters.h"
 #include "core/msg_client.h"
 #include "core/norlen_app.h"
+#include "counters/counters.h"
 #include "norlen.h"
+#include "platform/guarded.h"
 #include "query/request_text.h"
 #include "result/query_result.h"
 

@@ -1,10 +1,10 @@
 // The six subscription calls: thin pass-throughs on the caller's thread.
 #include <cstdint>
 
-#include "platform/guarded.h"
 #include "core/msg_client.h"
 #include "core/norlen_app.h"
 #include "norlen.h"
+#include "platform/guarded.h"
 
 namespace {
 

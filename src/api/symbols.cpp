@@ -1,9 +1,9 @@
 // The six symbol-snapshot calls. The handle is the messaging library's snapshot object, which
 // the client owns until QZReleaseMsgSymbol.
-#include "platform/guarded.h"
 #include "core/msg_client.h"
 #include "core/norlen_app.h"
 #include "norlen.h"
+#include "platform/guarded.h"
 
 namespace {
 CCMsgSymbol* Symbol(void* hSymbol) noexcept { return static_cast<CCMsgSymbol*>(hSymbol); }

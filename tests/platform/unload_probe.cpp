@@ -33,6 +33,7 @@ class CProbeWorker {
  private:
   static unsigned Body(void* pParam) {
     auto* pWorker = static_cast<CProbeWorker*>(pParam);
+    pWorker->m_pReport->dwThreadId = GetCurrentThreadId();
     pWorker->m_started.SetEvent();
     pWorker->m_stop.Wait(kInfinite);
     return kProbeExitCode;

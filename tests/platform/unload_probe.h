@@ -11,6 +11,7 @@ struct UnloadReport {
   uint32_t dwWait;      // CWinThread::Wait's result
   uint32_t dwExitCode;  // CWinThread::GetExitCode's, after the wait
   bool bUnloading;      // ModuleIsUnloading() at that time: true on Windows only
+  uint32_t dwThreadId;  // the worker's GetCurrentThreadId(), written before StartWorker returns
 };
 
 // The worker's exit code.

@@ -19,7 +19,7 @@ TEST(ModuleUnloadTest, WorkerStoppedDuringUnloadIsWaitedForAndLeavesTheCode) {
     auto pStart = reinterpret_cast<StartWorkerFn>(
         reinterpret_cast<void*>(GetProcAddress(hProbe, "StartWorker")));
     ASSERT_NE(nullptr, pStart);
-    UnloadReport report = {kWaitFailed, 0, false};
+    UnloadReport report = {kWaitFailed, 0, false, 0};
     ASSERT_EQ(1, pStart(&report));
 
     EXPECT_TRUE(FreeLibrary(hProbe));

@@ -10,6 +10,28 @@ namespace {
 constexpr LONG kBothAlive = 0;
 constexpr LONG kObjectGone = 1;       // the thread frees the state when its function returns
 constexpr LONG kThreadFinishing = 2;  // the object frees it once the thread has signalled
+
+static_assert(sizeof(void*) == 4, "SignalAndExitThread is written for 32-bit x86");
+
+// Sets hEvent and ends the calling thread without running one more instruction of this
+// module: SetEvent is entered with ExitThread (in kernel32, reached through the import table)
+// as its return address. Inside a FreeLibrary the owner may let the loader unmap this code as
+// soon as it sees the event; a thread that still had to return through it would then fault.
+[[noreturn]] void SignalAndExitThread(HANDLE hEvent, DWORD dwExitCode) noexcept {
+  BOOL(WINAPI* const pfnSetEvent)(HANDLE) = &SetEvent;
+  void(WINAPI* const pfnExitThread)(DWORD) = &ExitThread;
+  __asm__ volatile(
+      "pushl %1\n\t"  // ExitThread's argument
+      "pushl $0\n\t"  // ExitThread's return address, never used
+      "pushl %0\n\t"  // SetEvent's argument
+      "pushl %2\n\t"  // SetEvent returns into ExitThread
+      "jmp *%3"
+      :
+      : "r"(hEvent), "r"(dwExitCode), "r"(pfnExitThread), "r"(pfnSetEvent)
+      : "memory");
+  __builtin_unreachable();
+}
+
 }  // namespace
 
 struct CWinThread::State {
@@ -21,7 +43,8 @@ struct CWinThread::State {
   }
 
   // The thread's body. During a FreeLibrary the module may be unmapped as soon as its owner
-  // has seen hReturned, so setting that event is the last thing the thread does here.
+  // has seen hReturned, so the thread sets that event on its way out of the module, and the
+  // state, which the owner may free from then on, is not touched after it.
   static DWORD WINAPI Entry(LPVOID pParam) {
     auto* pState = static_cast<State*>(pParam);
     const DWORD dwExitCode =
@@ -32,12 +55,7 @@ struct CWinThread::State {
       pState->Free();  // nobody is left to wait for the event
       return dwExitCode;
     }
-    // The owner waits for the event only inside a FreeLibrary, and may let the loader unmap
-    // this code at once. On a single processor the woken owner could run before this thread
-    // has returned out of the module; at the highest priority this thread keeps the processor.
-    if (ModuleIsUnloading()) SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
-    SetEvent(pState->hReturned);
-    return dwExitCode;
+    SignalAndExitThread(pState->hReturned, dwExitCode);
   }
 
   const AFX_THREADPROC pfnThreadProc;

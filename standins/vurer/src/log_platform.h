@@ -1,5 +1,6 @@
 // What the logger needs from the system: the local time, the calling thread's id and folder
-// creation. Everything that differs between Windows and Linux is behind these few calls.
+// creation. Everything that differs between Windows and Linux is behind these few calls, each
+// defined once per system in win32/log_platform.cpp and posix/log_platform.cpp.
 #ifndef VURER_LOG_PLATFORM_H_
 #define VURER_LOG_PLATFORM_H_
 
@@ -26,6 +27,12 @@ unsigned long CurrentThreadId() noexcept;
 // Creates the folder and every missing parent. True when the folder exists afterwards.
 // Any thread; creating the same folder from two threads at once is harmless.
 bool MakeFolders(const std::string& path) noexcept;
+
+// Creates one folder whose parent exists; an existing folder counts as made. Any thread.
+bool MakeOneFolder(const std::string& path) noexcept;
+
+// True for a character that separates path components ('/' everywhere, '\\' on Windows too).
+bool IsPathSeparator(char ch) noexcept;
 
 // The separator of path components, and the end of a line in a log file.
 char PathSeparator() noexcept;

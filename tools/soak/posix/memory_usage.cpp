@@ -1,21 +1,6 @@
+// Linux: VmRSS and VmHWM of /proc/self/status.
 #include "memory_usage.h"
 
-#if defined(_WIN32)
-#include "platform/win.h"
-// psapi.h needs the types of windows.h first.
-#include <psapi.h>
-
-bool ReadMemoryUsage(MemoryUsage* pUsage) {
-  *pUsage = MemoryUsage();
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof(counters);
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return false;
-  pUsage->nResident = counters.WorkingSetSize;
-  pUsage->nPeak = counters.PeakWorkingSetSize;
-  return true;
-}
-
-#else
 #include <cstdio>
 
 bool ReadMemoryUsage(MemoryUsage* pUsage) {
@@ -37,5 +22,3 @@ bool ReadMemoryUsage(MemoryUsage* pUsage) {
   std::fclose(pFile);
   return nFound == 2;
 }
-
-#endif

@@ -19,8 +19,7 @@ set(NORLEN_LAYERS platform counters result query notify core api)
 # Files that still carry platform conditionals of their own, each waiting to be split into
 # per-platform files. A file leaves this list when it is split; one listed without a
 # conditional fails, so the list cannot go stale.
-set(NORLEN_CONDITIONALS_PENDING
-    standins/plexom/src/sim_platform.cpp)
+set(NORLEN_CONDITIONALS_PENDING "")
 
 set(_conditional_regex
     "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif)[^\n]*(_WIN32|_WIN64|__linux__|__unix__|__APPLE__|__MINGW32__|__MINGW64__|__CYGWIN__|_MSC_VER)")

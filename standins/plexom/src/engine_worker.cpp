@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "engine.h"
-#include "sim_platform.h"
+#include "platform/module.h"
 
 namespace plexom {
 
@@ -17,12 +17,18 @@ thread_local Registration* t_pCallingInto = nullptr;
 
 std::atomic<Engine*> g_pEngine{nullptr};
 
-// Stops the threads when the library is unloaded where that is safe to do.
+// Stops and joins the threads when the library goes, unless its entry point has said that it
+// is being unloaded: then (Windows) the loader lock is held and no thread can end. There the
+// library was pinned when its first thread started, so this is the process's exit, and its
+// threads are already gone.
 struct EngineReaper {
   ~EngineReaper() {
-    if (MayJoinThreadsAtUnload()) Engine::ShutdownAtUnload();
+    if (!ModuleIsUnloading()) Engine::ShutdownAtUnload();
   }
 } g_reaper;
+
+// At the process's exit threads may vanish in the middle of a call: nothing waits for them.
+bool ProcessIsExiting() noexcept { return ModuleIsProcessExiting() || LoaderIsEndingProcess(); }
 
 // The slots of generated symbol notifications, weighted: mostly values, now and then texts.
 const int kFeedSlots[] = {1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 2, 2, 0, 0, 4, 4, 7, 7, 8, 10};
@@ -52,7 +58,7 @@ void Engine::ShutdownAtUnload() noexcept {
 bool Engine::EnsureStartedLocked() {
   if (m_bStop) return false;
   if (!m_threads.empty()) return true;
-  PinModule();
+  ModulePinForProcess();
   try {
     for (int i = 0; i < m_config.nThreads; ++i) {
       m_threads.emplace_back([this] { WorkerMain(); });

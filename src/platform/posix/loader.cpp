@@ -1,0 +1,5 @@
+#include "platform/module.h"
+
+void ModulePinForProcess() noexcept {}
+
+bool LoaderIsEndingProcess() noexcept { return false; }

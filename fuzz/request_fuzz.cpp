@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/afx.h"
-#include "platform/plexom.h"
+#include "plexom.h"
 #include "plexom_sim.h"
 #include "query/request_text.h"
 

@@ -154,8 +154,8 @@ NORLEN_STATIC_ASSERT(offsetof(MSGParamQuery, TradeDate) == 28, "TradeDate at 28"
 NORLEN_STATIC_ASSERT(offsetof(MSGParamQuery, ResetSeed) == 32, "ResetSeed at 32");
 NORLEN_STATIC_ASSERT(offsetof(MSGParamQuery, RecCount) == 36, "RecCount at 36");
 
-/* The header of a symbol snapshot; its layout is the messaging library's (plexom_sim.h for
-   the stand-in). Norlen passes it through unread. */
+/* The header of a symbol snapshot; its layout is the messaging library's (plexom_msgheader.h,
+   which plexom_sim.h includes, for the stand-in). Norlen passes it through unread. */
 struct MsgHeader;
 
 /* The answer of one query. Valid from WM_QZREQNOTIFY until QZMRelease for its cookie; it takes

@@ -8,7 +8,7 @@
 #include "notify/msg_notify_sink.h"
 #include "notify/text_ids.h"
 #include "platform/afx.h"
-#include "platform/plexom.h"
+#include "plexom.h"
 #include "platform/win.h"
 #include "query/cookie_list.h"
 #include "query/query_store.h"

@@ -4,7 +4,7 @@
 
 #include "notify/text_ids.h"
 #include "platform/afx.h"
-#include "platform/vurer.h"
+#include "vurer.h"
 #include "query/cookie_list.h"
 #include "query/query_store.h"
 

@@ -10,7 +10,7 @@
 #include "notify/notify_ring.h"
 #include "notify/text_ids.h"
 #include "platform/afx.h"
-#include "platform/plexom.h"
+#include "plexom.h"
 #include "platform/win.h"
 
 class CQueryStore;

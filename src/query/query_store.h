@@ -7,7 +7,7 @@
 
 #include "platform/afx.h"
 #include "platform/thread_annotations.h"
-#include "platform/vurer.h"
+#include "vurer.h"
 #include "result/periodic_task.h"
 
 class CCookieList;

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/plexom.h"
+#include "plexom.h"
 
 // Every wait in these tests ends: a thread fault fails a test instead of hanging it.
 constexpr std::chrono::seconds kPatience(10);

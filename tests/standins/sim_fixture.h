@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fake_sink.h"
-#include "platform/plexom.h"
+#include "plexom.h"
 #include "plexom_sim.h"
 
 class SimTest : public ::testing::Test {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/vurer.h"
+#include "vurer.h"
 
 namespace {
 

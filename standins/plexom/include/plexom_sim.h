@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include "plexom_msgheader.h" /* MsgHeader, the header of a symbol snapshot */
+
 #if defined(_WIN32)
 #define PLEXOM_SIM_CALL __stdcall
 #if defined(PLEXOM_BUILDING)
@@ -18,23 +20,6 @@
 #else
 #define PLEXOM_SIM_CALL
 #define PLEXOM_SIM_API __attribute__((visibility("default")))
-#endif
-
-#ifndef PLEXOM_MSGHEADER_DEFINED
-#define PLEXOM_MSGHEADER_DEFINED
-/* The header of a symbol snapshot (48 bytes, packed, little-endian). */
-#pragma pack(push, 1)
-typedef struct MsgHeader {
-  char Id[9];   /* identifier, NUL-terminated */
-  char Key[17]; /* key, NUL-terminated */
-  unsigned char Reserved[2];
-  int32_t Count;     /* records buffered now */
-  int32_t ResetSeed; /* changes whenever the buffer is cleared */
-  int32_t RecSize;   /* bytes per buffered record */
-  int32_t LastValue; /* the symbol's latest value */
-  int32_t UpdateSeq; /* increases with every update of the symbol */
-} MsgHeader;
-#pragma pack(pop)
 #endif
 
 #ifdef __cplusplus

@@ -5,7 +5,7 @@
 
 #include "engine.h"
 #include "platform/afx/except.h"
-#include "platform/plexom.h"
+#include "plexom.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "engine.h"
 #include "platform/afx/except.h"
-#include "platform/plexom.h"
+#include "plexom.h"
 #include "snapshot.h"
 
 namespace {

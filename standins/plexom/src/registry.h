@@ -6,7 +6,7 @@
 
 #include <list>
 
-#include "platform/plexom.h"
+#include "plexom.h"
 
 namespace plexom {
 

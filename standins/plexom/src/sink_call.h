@@ -3,7 +3,7 @@
 #ifndef PLEXOM_SINK_CALL_H_
 #define PLEXOM_SINK_CALL_H_
 
-#include "platform/plexom.h"
+#include "plexom.h"
 
 namespace plexom {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/plexom.h"
+#include "plexom.h"
 #include "symbol.h"
 
 namespace plexom {

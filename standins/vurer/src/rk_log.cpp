@@ -1,5 +1,5 @@
 // CRKLog: formats on the calling thread, then hands one finished line to the file.
-#include "platform/vurer.h"
+#include "vurer.h"
 
 #include <cstdarg>
 #include <cstdio>

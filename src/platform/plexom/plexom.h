@@ -1,13 +1,13 @@
 // The messaging library as Norlen imports it: the application object, the symbol snapshot and
 // the notification interface that Norlen implements. Every operation returns a status: 0 or
 // more is success, negative is failure. Texts are passed as CString references that the callee
-// only reads.
+// only reads. Norlen and the stand-in that implements the library both include this folder
+// (CMake target plexom_api).
 #ifndef NORLEN_PLATFORM_PLEXOM_H_
 #define NORLEN_PLATFORM_PLEXOM_H_
 
-#include <cstdint>
-
 #include "platform/afx/afxstr.h"
+#include "plexom_msgheader.h"
 
 #if defined(_WIN32)
 #if defined(PLEXOM_BUILDING)
@@ -17,23 +17,6 @@
 #endif
 #else
 #define PLEXOM_API __attribute__((visibility("default")))
-#endif
-
-#ifndef PLEXOM_MSGHEADER_DEFINED
-#define PLEXOM_MSGHEADER_DEFINED
-// The header of a symbol snapshot, as the library fills it; Norlen passes it through unread.
-#pragma pack(push, 1)
-typedef struct MsgHeader {
-  char Id[9];    // identifier, NUL-terminated
-  char Key[17];  // key, NUL-terminated
-  unsigned char Reserved[2];
-  int32_t Count;      // records buffered now
-  int32_t ResetSeed;  // changes whenever the buffer is cleared
-  int32_t RecSize;    // bytes per buffered record
-  int32_t LastValue;  // the symbol's latest value
-  int32_t UpdateSeq;  // increases with every update of the symbol
-} MsgHeader;
-#pragma pack(pop)
 #endif
 
 // The notification interface, eleven operations in slot order. The library calls them on its

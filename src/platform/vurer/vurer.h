@@ -1,5 +1,7 @@
 // The logging library as Norlen imports it. One CRKLog is enough for a module; it is
 // thread-safe, and the level chosen by operator() belongs to the calling thread's next Write.
+// Norlen and the stand-in that implements the library both include this folder (CMake target
+// vurer_api).
 #ifndef NORLEN_PLATFORM_VURER_H_
 #define NORLEN_PLATFORM_VURER_H_
 

@@ -23,9 +23,9 @@ bool ModuleIsProcessExiting() noexcept;
 // What the system's loader does for a module (win32/loader.cpp, posix/loader.cpp).
 
 // Keeps the calling module mapped for the rest of the process, so that threads it started
-// never run in unmapped code; a later FreeLibrary or dlclose then leaves it in place. On Windows
-// only: on Linux nothing is done, since there a module's static objects are destroyed outside
-// any loader lock and can stop and join its threads. Any thread; calling it again is harmless.
+// never run in unmapped code; a later FreeLibrary leaves it in place. Windows only: on Linux
+// nothing is done, since there a module's static objects are destroyed outside any loader lock
+// and can stop and join its threads. Any thread; calling it again is harmless.
 void ModulePinForProcess() noexcept;
 // True once the process has begun to exit as the loader knows it, which on Windows is already
 // while the modules that depend on the calling one are detached, before its own entry point

@@ -4,9 +4,7 @@
  * client's Windows settings as they were. */
 #include "norlen.h"
 
-#define SIZE_IS(type, bytes) typedef char size_##type[sizeof(type) == (bytes) ? 1 : -1];
-#define OFFSET_IS(type, field, at) \
-  typedef char offset_##type##_##field[offsetof(type, field) == (at) ? 1 : -1];
+#include "layout_checks.h"
 
 SIZE_IS(NotifyRecord, 392)
 OFFSET_IS(NotifyRecord, Kind, 0)

@@ -154,6 +154,46 @@ NORLEN_STATIC_ASSERT(offsetof(MSGParamQuery, TradeDate) == 28, "TradeDate at 28"
 NORLEN_STATIC_ASSERT(offsetof(MSGParamQuery, ResetSeed) == 32, "ResetSeed at 32");
 NORLEN_STATIC_ASSERT(offsetof(MSGParamQuery, RecCount) == 36, "RecCount at 36");
 
+/* Our addition: the kinds that carry a record, as one table that every client and tool reads
+   instead of writing its own. X(kind, slot, layout): the record kind, the operation slot of the
+   messaging library's notification interface that produces it, and its payload layout. X gets
+   a first argument `arg` passed through unchanged, so that one table serves several macros.
+   The interface's other slots produce no record: 5 (keep-alive), 6 (query completion) and
+   9 (a text, announced as kind 10). */
+#define NORLEN_RECORD_KINDS(X, arg)                    \
+  X(arg, NORLEN_KIND_TEXT_VALUES, 0, NotifyTextValues) \
+  X(arg, NORLEN_KIND_KEY_VALUE_1, 1, NotifyKeyValue)   \
+  X(arg, NORLEN_KIND_KEY_VALUE_2, 2, NotifyKeyValue)   \
+  X(arg, NORLEN_KIND_KEY_VALUES, 3, NotifyKeyValues)   \
+  X(arg, NORLEN_KIND_KEY_VALUE_4, 4, NotifyKeyValue)   \
+  X(arg, NORLEN_KIND_KEY_TEXT_5, 7, NotifyKeyText)     \
+  X(arg, NORLEN_KIND_KEY_TEXT_8, 8, NotifyKeyText)     \
+  X(arg, NORLEN_KIND_SHORT_TEXT, 10, NotifyKeyShortText)
+
+#define NORLEN_SLOT_KEEP_ALIVE 5 /* our addition: slots without a record */
+#define NORLEN_SLOT_COMPLETION 6
+#define NORLEN_SLOT_TEXT 9
+
+/* Our addition. The payload length of a record of this kind (the Length that QZMGetNotify
+   copies): its layout's size, 0 for every other number. The kind may be evaluated several
+   times; with a constant it is a constant expression (size_t). */
+#define NORLEN_PAYLOAD_LENGTH(kind) (NORLEN_RECORD_KINDS(NORLEN_LENGTH_IF_, kind) 0u)
+#define NORLEN_LENGTH_IF_(k, kind, slot, layout) (k) == (kind) ? sizeof(layout):
+
+/* Our addition. The kind that operation slot `slot` of the notification interface announces:
+   its record's kind, NORLEN_KIND_TEXT for the text slot, -1 for the slots that announce nothing
+   and for every other number. Evaluated like NORLEN_PAYLOAD_LENGTH (int). */
+#define NORLEN_SLOT_KIND(slot) \
+  (NORLEN_RECORD_KINDS(NORLEN_KIND_IF_, slot)(slot) == NORLEN_SLOT_TEXT ? NORLEN_KIND_TEXT : -1)
+#define NORLEN_KIND_IF_(s, kind, slot, layout) (s) == (slot) ? (kind):
+
+NORLEN_STATIC_ASSERT(NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_TEXT_VALUES) == 284, "kind 0: 284 bytes");
+NORLEN_STATIC_ASSERT(NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_KEY_VALUES) == 36, "kind 3: 36 bytes");
+NORLEN_STATIC_ASSERT(NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_TEXT) == 0, "a text has no record");
+NORLEN_STATIC_ASSERT(NORLEN_SLOT_KIND(7) == NORLEN_KIND_KEY_TEXT_5, "slot 7 records kind 5");
+NORLEN_STATIC_ASSERT(NORLEN_SLOT_KIND(NORLEN_SLOT_TEXT) == NORLEN_KIND_TEXT, "slot 9: kind 10");
+NORLEN_STATIC_ASSERT(NORLEN_SLOT_KIND(NORLEN_SLOT_COMPLETION) == -1, "slot 6: no kind");
+
 /* The header of a symbol snapshot; its layout is the messaging library's (plexom_msgheader.h,
    which plexom_sim.h includes, for the stand-in). Norlen passes it through unread. */
 struct MsgHeader;

@@ -34,7 +34,10 @@ TEST_F(NotifyTest, EveryKindArrivesThroughTheWindowWithItsRecord) {
     int nSlot;
     int nKind;
   };
-  const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {7, 5}, {8, 8}, {10, 9}};
+#define NL_CASE(arg, kind, slot, layout) {slot, kind},
+  const Case cases[] = {NORLEN_RECORD_KINDS(NL_CASE, 0)};
+#undef NL_CASE
+  static_assert(sizeof(cases) / sizeof(cases[0]) == 8, "every slot that writes a record");
   for (const Case& c : cases) {
     ASSERT_EQ(0, Notify(c.nSlot, "IDENT", "KEY-" + std::to_string(c.nSlot), "some text",
                         1000 + c.nSlot, 2000))

@@ -78,53 +78,36 @@ TEST_F(RecordsTest, TextIsCutAtAnEmbeddedZeroByte) {
   ExpectField(pulled.payload, 26, 256, "xy");
 }
 
-// Each operation's kind, layout size and value offsets.
+// Each operation records its kind and its layout's full length, whatever its texts.
 TEST_F(RecordsTest, EveryOperationRecordsItsKindAndFullLayoutLength) {
   struct Case {
     const char* name;
     int nKind;
-    uint32_t nLength;
+    void (*record)(CMsgNotifySink& sink, const CString& empty);
   };
-  const Case cases[] = {{"OnNotify0", 0, 284}, {"OnNotify1", 1, 32}, {"OnNotify2", 2, 32},
-                        {"OnNotify3", 3, 36},  {"OnNotify4", 4, 32}, {"OnNotify5", 5, 282},
-                        {"OnNotify8", 8, 282}, {"OnNotify9", 9, 64}};
+  const Case cases[] = {
+      {"OnNotify0", 0, [](CMsgNotifySink& s, const CString& e) { s.OnNotify0(e, e, 7, 8); }},
+      {"OnNotify1", 1, [](CMsgNotifySink& s, const CString& e) { s.OnNotify1(e, e, 7); }},
+      {"OnNotify2", 2, [](CMsgNotifySink& s, const CString& e) { s.OnNotify2(e, e, 7); }},
+      {"OnNotify3", 3, [](CMsgNotifySink& s, const CString& e) { s.OnNotify3(e, e, 7, 8); }},
+      {"OnNotify4", 4, [](CMsgNotifySink& s, const CString& e) { s.OnNotify4(e, e, 7); }},
+      {"OnNotify5", 5, [](CMsgNotifySink& s, const CString& e) { s.OnNotify5(e, e, e); }},
+      {"OnNotify8", 8, [](CMsgNotifySink& s, const CString& e) { s.OnNotify8(e, e, e); }},
+      {"OnNotify9", 9, [](CMsgNotifySink& s, const CString& e) { s.OnNotify9(e, e, e, 7); }},
+  };
   const CString empty;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    switch (c.nKind) {
-      case 0:
-        sink.OnNotify0(empty, empty, 7, 8);
-        break;
-      case 1:
-        sink.OnNotify1(empty, empty, 7);
-        break;
-      case 2:
-        sink.OnNotify2(empty, empty, 7);
-        break;
-      case 3:
-        sink.OnNotify3(empty, empty, 7, 8);
-        break;
-      case 4:
-        sink.OnNotify4(empty, empty, 7);
-        break;
-      case 5:
-        sink.OnNotify5(empty, empty, empty);
-        break;
-      case 8:
-        sink.OnNotify8(empty, empty, empty);
-        break;
-      case 9:
-        sink.OnNotify9(empty, empty, empty, 7);
-        break;
-    }
+    c.record(sink, empty);
     // Pull with a buffer larger than the layout: exactly Length bytes must be written.
+    const std::size_t nLength = NORLEN_PAYLOAD_LENGTH(c.nKind);
     unsigned char buffer[NORLEN_PAYLOAD_CAPACITY];
     std::memset(buffer, 0xCC, sizeof(buffer));
     int nKind = -1;
     sink.GetNotify(static_cast<int>(m_nNextSlot++), buffer, &nKind);
     EXPECT_EQ(c.nKind, nKind);
-    EXPECT_EQ(0xCC, buffer[c.nLength]) << "no byte past the layout";
-    EXPECT_NE(0xCC, buffer[c.nLength - 1]);
+    EXPECT_EQ(0xCC, buffer[nLength]) << "no byte past the layout";
+    EXPECT_NE(0xCC, buffer[nLength - 1]);
   }
 }
 

@@ -160,22 +160,48 @@ TEST_F(QueryTest, NullArgumentsChangeNothing) {
   EXPECT_EQ(0, QZMGetInterfaceQuery(1, nullptr));
 }
 
-// Scripted completions, each for a fresh outstanding cookie unless the case says otherwise.
-TEST_F(QueryTest, CompletionEdges) {
-  PlexomSim_SetAutoAnswer(0);
-  MSGParamQuery q = Query("B", "K", 1, 1, 1);
-  unsigned long cookie = 0;
+// Completions scripted by the test: the simulator answers nothing by itself.
+class CompletionTest : public QueryTest {
+ protected:
+  void SetUp() override {
+    QueryTest::SetUp();
+    PlexomSim_SetAutoAnswer(0);
+  }
+  // Sends a query that stays outstanding until the test completes it.
+  void Send(unsigned long* pCookie) {
+    MSGParamQuery q = Query("B", "K", 1, 1, 1);
+    *pCookie = 0;
+    ASSERT_EQ(1, QZMQuery(&q, pCookie));
+  }
+  std::size_t CompletionCount(unsigned long cookie) {
+    std::size_t nMessages = 0;
+    for (const Received& r : window->Messages()) {
+      nMessages += r.nMessage == WM_QZREQNOTIFY && static_cast<unsigned long>(r.lParam) == cookie;
+    }
+    return nMessages;
+  }
+};
 
-  // A non-zero status: ignored, no message, the cookie stays outstanding.
-  ASSERT_EQ(1, QZMQuery(&q, &cookie));
+TEST_F(CompletionTest, NonZeroStatusIsIgnoredAndALaterGoodOneIsTaken) {
+  unsigned long cookie = 0;
+  ASSERT_NO_FATAL_FAILURE(Send(&cookie));
   EXPECT_EQ(0, PlexomSim_Complete(cookie, 5, 0, nullptr, 0));
   window->PumpFor(50);
-  EXPECT_EQ(nullptr, Completion(cookie));
+  EXPECT_EQ(nullptr, Completion(cookie)) << "no message";
   EXPECT_EQ(0, QZMRelease(cookie)) << "no result to release";
-  EXPECT_EQ(0, PlexomSim_Complete(cookie, 0, 9, nullptr, 0)) << "a later good one is taken";
+  EXPECT_EQ(0, PlexomSim_Complete(cookie, 0, 9, nullptr, 0)) << "the cookie stayed outstanding";
   ASSERT_TRUE(window->PumpUntil([&] { return Completion(cookie) != nullptr; }));
+  IMSGData* pData = nullptr;
+  ASSERT_EQ(1, QZMGetInterfaceQuery(cookie, &pData));
+  EXPECT_EQ(9, pData->GetValue());
+  EXPECT_EQ(1, QZMRelease(cookie));
+}
 
-  // Length 0: a result all the same, Rebuild '0' and nothing held.
+TEST_F(CompletionTest, LengthZeroIsAResultWithNothingHeld) {
+  unsigned long cookie = 0;
+  ASSERT_NO_FATAL_FAILURE(Send(&cookie));
+  EXPECT_EQ(0, PlexomSim_Complete(cookie, 0, 9, nullptr, 0));
+  ASSERT_TRUE(window->PumpUntil([&] { return Completion(cookie) != nullptr; }));
   IMSGData* pData = nullptr;
   ASSERT_EQ(1, QZMGetInterfaceQuery(cookie, &pData));
   EXPECT_EQ(9, pData->GetValue());
@@ -183,32 +209,37 @@ TEST_F(QueryTest, CompletionEdges) {
   EXPECT_EQ(0, pData->GetCount());
   EXPECT_EQ(1, pData->GetRecords(nullptr, 0));
   EXPECT_EQ(1, QZMRelease(cookie));
+}
 
-  // Unknown and cancelled cookies are ignored with status 1.
+TEST_F(CompletionTest, UnknownAndCancelledCookiesAreIgnoredWithStatusOne) {
   EXPECT_EQ(1, PlexomSim_Complete(777777, 0, 0, nullptr, 0));
-  ASSERT_EQ(1, QZMQuery(&q, &cookie));
+  unsigned long cookie = 0;
+  ASSERT_NO_FATAL_FAILURE(Send(&cookie));
   ASSERT_EQ(1, QZMCancel(cookie));
   EXPECT_EQ(1, PlexomSim_Complete(cookie, 0, 0, nullptr, 0));
+}
 
-  // Two completions for one cookie: two results, two messages; the first one is served.
-  ASSERT_EQ(1, QZMQuery(&q, &cookie));
+TEST_F(CompletionTest, TwoCompletionsForOneCookieGiveTwoMessagesAndTheFirstIsServed) {
+  unsigned long cookie = 0;
+  ASSERT_NO_FATAL_FAILURE(Send(&cookie));
   const unsigned char block1[41] = {'H', 0};
   EXPECT_EQ(0, PlexomSim_Complete(cookie, 0, 1, block1, sizeof(block1)));
   EXPECT_EQ(0, PlexomSim_Complete(cookie, 0, 2, nullptr, 0));
   window->PumpFor(50);
-  std::size_t nMessages = 0;
-  for (const Received& r : window->Messages()) {
-    nMessages += r.nMessage == WM_QZREQNOTIFY && static_cast<unsigned long>(r.lParam) == cookie;
-  }
-  EXPECT_EQ(2u, nMessages);
+  EXPECT_EQ(2u, CompletionCount(cookie));
+  IMSGData* pData = nullptr;
   ASSERT_EQ(1, QZMGetInterfaceQuery(cookie, &pData));
   EXPECT_EQ(1, pData->GetValue());
   EXPECT_EQ(1, QZMRelease(cookie));
+}
 
-  // Release before the completion: nothing changes; the result is stored when it comes.
-  ASSERT_EQ(1, QZMQuery(&q, &cookie));
+TEST_F(CompletionTest, ReleaseBeforeTheCompletionChangesNothing) {
+  unsigned long cookie = 0;
+  ASSERT_NO_FATAL_FAILURE(Send(&cookie));
   EXPECT_EQ(0, QZMRelease(cookie));
-  EXPECT_EQ(0, PlexomSim_Complete(cookie, 0, 4, nullptr, 0));
+  EXPECT_EQ(0, PlexomSim_Complete(cookie, 0, 4, nullptr, 0))
+      << "the result is stored when it comes";
+  IMSGData* pData = nullptr;
   ASSERT_EQ(1, QZMGetInterfaceQuery(cookie, &pData));
   EXPECT_EQ(1, QZMRelease(cookie));
 }

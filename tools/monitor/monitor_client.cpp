@@ -5,15 +5,12 @@
 #include <exception>
 #include <ostream>
 
-#include "message_wait.h"
+#include "library_stats.h"
 #include "notify_decode.h"
 #include "plexom_sim.h"
 #include "safe_text.h"
 
 namespace {
-
-MonitorClient* g_pClient = nullptr;
-const char kClassName[] = "NorlenMonitorWindow";
 
 // The wait is cut into short steps so that Ctrl+C ends the run promptly even when nothing
 // arrives.
@@ -21,12 +18,6 @@ constexpr DWORD kMaxWaitMs = 50;
 
 // Answers larger than this are described but their records are not copied.
 constexpr uint64_t kMaxRecordBytes = 64u << 20;
-
-bool ReadStats(NorlenStats* pStats) {
-  *pStats = NorlenStats();
-  pStats->cbSize = sizeof(NorlenStats);
-  return QZMGetStats(pStats, static_cast<int>(sizeof(NorlenStats))) == 1;
-}
 
 // The simulator's default symbols ("ID:KEY,ID:KEY,...") as keys to add.
 std::vector<KeySpec> DefaultSymbols() {
@@ -61,22 +52,18 @@ MonitorClient::MonitorClient(const MonitorOptions& options, MonitorOutput* pOutp
                              const volatile std::sig_atomic_t* pInterrupted)
     : m_options(options), m_pOutput(pOutput), m_pInterrupted(pInterrupted) {}
 
-MonitorClient::~MonitorClient() {
-  if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
-  if (m_bClassRegistered) UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
-  if (g_pClient == this) g_pClient = nullptr;
-}
-
 int MonitorClient::Run(std::ostream& err) {
   m_start = Clock::now();
   m_deadline = m_start + std::chrono::duration_cast<Clock::duration>(
                              std::chrono::duration<double>(m_options.dDurationSeconds));
   m_nextCheck = m_start + std::chrono::milliseconds(m_options.nCheckIntervalMs);
-  if (!CreateMessageWindow()) {
+  MessageWindow window(
+      [this](UINT nMessage, WPARAM wParam, LPARAM lParam) { OnMessage(nMessage, wParam, lParam); });
+  if (window.Handle() == nullptr) {
     err << "norlen-monitor: cannot create the message window (error " << GetLastError() << ")\n";
     return 1;
   }
-  if (QZMInit(m_hWnd, 0, "norlen-monitor", nullptr) != 1) {
+  if (QZMInit(window.Handle(), 0, "norlen-monitor", nullptr) != 1) {
     QZMFini();  // a failed start can leave a messaging client behind
     err << "norlen-monitor: QZMInit failed: the messaging library could not be loaded or "
            "the notification sink not registered\n";
@@ -85,7 +72,9 @@ int MonitorClient::Run(std::ostream& err) {
   m_pOutput->Begin();
   Subscribe(err);
   SendQueries();
+  m_pWindow = &window;
   Loop();
+  m_pWindow = nullptr;
   m_summary.dSeconds = Elapsed();
   m_summary.bHaveStats = ReadStats(&m_summary.stats);
   QZMFini();
@@ -101,19 +90,6 @@ int MonitorClient::Run(std::ostream& err) {
   m_summary.bInterrupted = *m_pInterrupted != 0;
   m_pOutput->Summary(m_summary, m_options.bFullStats);
   return 0;
-}
-
-bool MonitorClient::CreateMessageWindow() {
-  g_pClient = this;
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = &MonitorClient::WndProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = kClassName;
-  m_bClassRegistered = RegisterClassA(&wc) != 0;
-  if (!m_bClassRegistered) return false;
-  m_hWnd = CreateWindowExA(0, kClassName, "norlen-monitor", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           wc.hInstance, nullptr);
-  return m_hWnd != nullptr;
 }
 
 void MonitorClient::Subscribe(std::ostream& err) {
@@ -160,17 +136,9 @@ void MonitorClient::SendQueries() {
 
 void MonitorClient::Loop() {
   while (!ShouldStop()) {
-    WaitForMessage(NextWaitMs());
-    MSG msg;
-    while (!ShouldStop() && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        m_bStopping = true;
-        break;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-      CheckConnectWhenDue();
-    }
+    MessageWindow::WaitForMessage(NextWaitMs());
+    while (!ShouldStop() && m_pWindow->Pump(1) == 1) CheckConnectWhenDue();
+    if (m_pWindow->QuitReceived()) m_bStopping = true;
     CheckConnectWhenDue();
   }
 }
@@ -205,24 +173,19 @@ void MonitorClient::CheckConnectWhenDue() {
   }
 }
 
-LRESULT CALLBACK MonitorClient::WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam) {
-  MonitorClient* const pClient = g_pClient;
-  if (pClient == nullptr || (nMessage != WM_QZNOTIFY && nMessage != WM_QZREQNOTIFY)) {
-    return DefWindowProcA(hWnd, nMessage, wParam, lParam);
-  }
-  if (pClient->m_bStopping) return 0;
+void MonitorClient::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) {
+  if (m_bStopping) return;
   // An exception must not unwind through the system's dispatch code: stop the run instead.
   try {
     if (nMessage == WM_QZNOTIFY) {
-      pClient->OnNotify(wParam, lParam);
+      OnNotify(wParam, lParam);
     } else {
-      pClient->OnResult(wParam, lParam);
+      OnResult(wParam, lParam);
     }
   } catch (const std::exception& e) {
-    pClient->m_failure = e.what();
-    pClient->m_bStopping = true;
+    m_failure = e.what();
+    m_bStopping = true;
   }
-  return 0;
 }
 
 void MonitorClient::OnNotify(WPARAM wParam, LPARAM lParam) {

@@ -10,20 +10,19 @@
 #include <vector>
 
 #include "events.h"
+#include "message_window.h"
 #include "monitor_output.h"
 #include "options.h"
 
 class MonitorClient {
  public:
   // Keeps references to all three; they must outlive the client. *pInterrupted becoming
-  // non-zero (from a signal handler) ends the run early, as the deadline does. One client per
-  // process: the window procedure finds it through a static pointer.
+  // non-zero (from a signal handler) ends the run early, as the deadline does. One client at a
+  // time: its window is a MessageWindow.
   MonitorClient(const MonitorOptions& options, MonitorOutput* pOutput,
                 const volatile std::sig_atomic_t* pInterrupted);
   MonitorClient(const MonitorClient&) = delete;
   MonitorClient& operator=(const MonitorClient&) = delete;
-  // Destroys the window if Run made one.
-  ~MonitorClient();
 
   // Creates the window, starts the library, subscribes, sends the queries, runs the message loop
   // until --duration, --count or an interrupt ends it, stops the library and prints the summary.
@@ -35,8 +34,8 @@ class MonitorClient {
  private:
   using Clock = std::chrono::steady_clock;
 
-  static LRESULT CALLBACK WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
-  bool CreateMessageWindow();
+  // The window's handler: every WM_QZNOTIFY and WM_QZREQNOTIFY while the run is not stopping.
+  void OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam);
   void Subscribe(std::ostream& err);
   void SendQueries();
   void Loop();
@@ -54,8 +53,7 @@ class MonitorClient {
   const MonitorOptions& m_options;
   MonitorOutput* m_pOutput;
   const volatile std::sig_atomic_t* m_pInterrupted;
-  HWND m_hWnd = nullptr;
-  bool m_bClassRegistered = false;
+  MessageWindow* m_pWindow = nullptr;  // the window of Run, while it runs
   bool m_bStopping = false;
   std::string m_failure;  // what went wrong inside the window procedure; empty when nothing did
   Clock::time_point m_start;

@@ -1,6 +1,7 @@
 #include "sender_pool.h"
 
-#include "soak_stamp.h"
+#include "norlen.h"
+#include "stamp.h"
 
 SenderPool::SenderPool(int nThreads, uint64_t nTotal)
     : m_nTotal(nTotal), m_tallies(static_cast<std::size_t>(nThreads)) {
@@ -45,16 +46,16 @@ bool SenderPool::Claim(uint64_t* pTicket) {
 
 void SenderPool::Run(int nSender) {
   SenderTally& tally = m_tallies[static_cast<std::size_t>(nSender)];
-  SoakNotify notify;
+  StampCall notify;
   uint64_t nTicket = 0;
   while (Claim(&nTicket)) {
-    MakeStamp(nTicket, nSender, &notify);
-    if (SendStamp(notify) == 0) {
+    MakeStamp(kFeedMix, nTicket, nSender, &notify);
+    if (SendStampCall(notify) == 0) {
       ++tally.nSent[notify.nKind];
     } else {
       ++tally.nFailed;
     }
-    if (notify.nSlot != kTextSlot) m_nCompletedActive.fetch_add(1);
+    if (notify.nSlot != NORLEN_SLOT_TEXT) m_nCompletedActive.fetch_add(1);
     m_nCompleted.fetch_add(1);
   }
 }

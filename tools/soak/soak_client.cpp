@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "plexom_sim.h"
-#include "soak_stamp.h"
-#include "soak_window.h"
+#include "message_window.h"
+#include "stamp.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ SoakClient::SoakClient(const SoakOptions& options)
 }
 
 SoakResult SoakClient::Run() {
-  SoakWindow window(
+  MessageWindow window(
       [this](UINT nMessage, WPARAM wParam, LPARAM lParam) { OnMessage(nMessage, wParam, lParam); });
   if (window.Handle() == nullptr || !QZMInit(window.Handle(), 0, "norlen-soak", nullptr)) {
     return m_result;
@@ -198,13 +198,14 @@ void SoakClient::OnRecord(int nSlot, bool bSweep) {
     if (!bSweep) ++tally.nEmpty;
     return;
   }
-  uint64_t nTicket = 0;
-  if (!CheckRecord(nKind, payload, m_options.nNotifications, &nTicket)) {
+  StampId stamp;
+  if (CheckRecord(kFeedMix, nKind, payload, m_options.nNotifications, &stamp) !=
+      StampCheck::kWhole) {
     ++tally.nBroken;
     ReportBroken(nSlot, nKind, payload);
     return;
   }
-  if (m_pulled.TestAndSet(nTicket)) {
+  if (m_pulled.TestAndSet(stamp.nTicket)) {
     if (!bSweep) ++tally.nPulledAgain;
   } else if (bSweep) {
     ++tally.nSwept;
@@ -229,8 +230,9 @@ void SoakClient::OnText(int nId) {
     return;
   }
   ++tally.nTextsTaken;
-  uint64_t nTicket = 0;
-  if (!CheckText(m_textBuffer.data(), nLength, m_options.nNotifications, &nTicket)) {
+  StampId stamp;
+  if (CheckText(kFeedMix, m_textBuffer.data(), nLength, m_options.nNotifications, &stamp) !=
+      StampCheck::kWhole) {
     ++tally.nTextsBroken;
   }
 }
@@ -289,8 +291,6 @@ void SoakClient::ReportBroken(int nSlot, int nKind, const unsigned char* pPayloa
 
 NorlenStats SoakClient::Stats() {
   NorlenStats stats;
-  std::memset(&stats, 0, sizeof(stats));
-  stats.cbSize = sizeof(stats);
-  if (QZMGetStats(&stats, sizeof(stats)) != 1) std::memset(&stats, 0, sizeof(stats));
+  ReadStats(&stats);
   return stats;
 }

@@ -16,7 +16,7 @@
 #include "soak_result.h"
 #include "ticket_set.h"
 
-class SoakWindow;
+class MessageWindow;
 
 class SoakClient {
  public:
@@ -57,10 +57,11 @@ class SoakClient {
   void TakeAnswer(Outstanding::iterator it, WPARAM nValue);
   static bool AnswerIsWhole(IMSGData* pData, WPARAM nValue, const MSGParamQuery& param);
   void ReportBroken(int nSlot, int nKind, const unsigned char* pPayload);
+  // The counters now; all zero when QZMGetStats refuses.
   static NorlenStats Stats();
 
   const SoakOptions m_options;
-  SoakWindow* m_pWindow = nullptr;  // the window of Run, while it runs
+  MessageWindow* m_pWindow = nullptr;  // the window of Run, while it runs
   SoakResult m_result;
   TicketSet m_pulled;
   Outstanding m_outstanding;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "library_stats.h"
 #include "memory_usage.h"
 #include "norlen.h"
 #include "sender_pool.h"
@@ -54,18 +55,5 @@ struct SoakResult {
   double dSeconds = 0;      // from the first notification to the end of the final drain
   bool bStarted = false;    // whether QZMInit succeeded
 };
-
-// The records in the ring's kinds (0 to 9) that the library counted.
-inline uint64_t RingRecords(const NorlenStats& stats) {
-  uint64_t n = 0;
-  for (int k = 0; k < 10; ++k) n += stats.Recorded[k];
-  return n;
-}
-
-// The window messages the library tried to post: one per record, per stored text and per
-// accepted answer.
-inline uint64_t PostsAttempted(const NorlenStats& stats) {
-  return RingRecords(stats) + stats.Recorded[NORLEN_KIND_TEXT] + stats.CompletionsAccepted;
-}
 
 #endif  // NORLEN_TOOLS_SOAK_SOAK_RESULT_H_

@@ -1,4 +1,4 @@
-#include "soak_stamp.h"
+#include "stamp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,17 +9,11 @@
 
 namespace {
 
-struct SlotKind {
-  int nSlot;
-  int nKind;
-};
-// Weighted the way a market feed is: mostly values, fewer texts, now and then a whole text.
-const SlotKind kMix[] = {{1, 1},  {1, 1},  {1, 1},  {1, 1},         {1, 1}, {1, 1}, {1, 1},
-                         {1, 1},  {3, 3},  {3, 3},  {3, 3},         {3, 3}, {2, 2}, {2, 2},
-                         {2, 2},  {0, 0},  {0, 0},  {0, 0},         {4, 4}, {4, 4}, {4, 4},
-                         {7, 5},  {7, 5},  {7, 5},  {8, 8},         {8, 8}, {8, 8}, {10, 9},
-                         {10, 9}, {10, 9}, {10, 9}, {kTextSlot, 10}};
-const int kMixSize = sizeof(kMix) / sizeof(kMix[0]);
+const int kFeedSlots[] = {1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3,  2,  2,  2,  0,
+                          0, 0, 4, 4, 4, 7, 7, 7, 8, 8, 8, 10, 10, 10, 10, NORLEN_SLOT_TEXT};
+#define NL_SLOT(arg, kind, slot, layout) slot,
+const int kRecordSlots[] = {NORLEN_RECORD_KINDS(NL_SLOT, 0)};
+#undef NL_SLOT
 
 const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
@@ -58,7 +52,7 @@ void PutText(char* pField, std::size_t nWidth, const char* pText, int nLength) {
 }
 
 // The payload that a record of the stamp must hold; returns its length.
-std::size_t ExpectedPayload(const SoakNotify& s, unsigned char* pPayload) {
+std::size_t ExpectedPayload(const StampCall& s, unsigned char* pPayload) {
   const int32_t v1 = static_cast<int32_t>(s.i1);
   const int32_t v2 = static_cast<int32_t>(s.i2);
   switch (s.nKind) {
@@ -138,10 +132,12 @@ bool ReadSender(const char* p, std::size_t nAvail, char cEnd, int* pSender, std:
 
 }  // namespace
 
-void MakeStamp(uint64_t nTicket, int nSender, SoakNotify* s) {
-  const SlotKind& mix = kMix[Mix64(nTicket) % kMixSize];
-  s->nSlot = mix.nSlot;
-  s->nKind = mix.nKind;
+const StampMix kFeedMix = {kFeedSlots, sizeof(kFeedSlots) / sizeof(kFeedSlots[0])};
+const StampMix kRecordMix = {kRecordSlots, sizeof(kRecordSlots) / sizeof(kRecordSlots[0])};
+
+void MakeStamp(const StampMix& mix, uint64_t nTicket, int nSender, StampCall* s) {
+  s->nSlot = mix.pSlots[Mix64(nTicket) % static_cast<uint32_t>(mix.nSlots)];
+  s->nKind = NORLEN_SLOT_KIND(s->nSlot);
   char szId[16];
   const int nId = std::snprintf(szId, sizeof(szId), "SK%d", nSender);
   s->n2 = std::snprintf(s->t2, sizeof(s->t2), "%llu", static_cast<unsigned long long>(nTicket));
@@ -157,7 +153,8 @@ void MakeStamp(uint64_t nTicket, int nSender, SoakNotify* s) {
       s->t1[nId] = '|';
       s->n1 = nId + 1 + Filler(nCheck, 280, s->t1 + nId + 1);
       break;
-    case kTextSlot: {  // (number, length, text): the whole text comes back, no field to cut it
+    case NORLEN_SLOT_TEXT: {  // (number, length, text): the whole text comes back, no field to cut
+                              // it
       s->n1 = std::snprintf(s->t1, sizeof(s->t1), "%s|%s|%08x|", szId, s->t2, nCheck);
       s->n1 += Filler(nCheck, 40 + static_cast<int>(nCheck % 700), s->t1 + s->n1);
       s->i1 = static_cast<long>(nTicket & 0x7FFFFFFF);
@@ -177,54 +174,57 @@ void MakeStamp(uint64_t nTicket, int nSender, SoakNotify* s) {
   }
 }
 
-long SendStamp(const SoakNotify& s) {
+long SendStampCall(const StampCall& s) {
   return PlexomSim_Notify(s.nSlot, s.t1, s.n1, s.t2, s.n2, s.t3, s.n3, s.i1, s.i2);
 }
 
-bool CheckRecord(int nKind, const unsigned char* pPayload, uint64_t nTickets, uint64_t* pTicket) {
-  if (nKind < 0 || nKind > 9) return false;
+StampCheck CheckRecord(const StampMix& mix, int nKind, const unsigned char* pPayload,
+                       uint64_t nTickets, StampId* pId) {
+  if (NORLEN_PAYLOAD_LENGTH(nKind) == 0) return StampCheck::kForeign;
   const char* p = reinterpret_cast<const char*>(pPayload);
-  int nSender = 0;
-  std::size_t nUsed = 0;
   const bool bTextFirst = nKind == 0;
-  if (!ReadSender(p, bTextFirst ? 16 : sizeof(NotifyKeyValue::Id), bTextFirst ? '|' : 0, &nSender,
-                  &nUsed)) {
-    return false;
+  if (p[0] != 'S' || p[1] != 'K') return StampCheck::kForeign;
+  StampId id;
+  std::size_t nUsed = 0;
+  if (!ReadSender(p, bTextFirst ? 16 : sizeof(NotifyKeyValue::Id), bTextFirst ? '|' : 0,
+                  &id.nSender, &nUsed)) {
+    return StampCheck::kTorn;
   }
   const std::size_t nKey =
       bTextFirst ? offsetof(NotifyTextValues, Key) : offsetof(NotifyKeyValue, Key);
-  uint64_t nTicket = 0;
-  if (!ReadNumber(p + nKey, sizeof(NotifyKeyValue::Key), 0, 16, &nTicket, &nUsed) ||
-      nTicket >= nTickets) {
-    return false;
+  if (!ReadNumber(p + nKey, sizeof(NotifyKeyValue::Key), 0, 16, &id.nTicket, &nUsed) ||
+      id.nTicket >= nTickets) {
+    return StampCheck::kTorn;
   }
-  SoakNotify expected;
-  MakeStamp(nTicket, nSender, &expected);
-  if (expected.nKind != nKind) return false;
+  StampCall expected;
+  MakeStamp(mix, id.nTicket, id.nSender, &expected);
+  if (expected.nKind != nKind) return StampCheck::kTorn;
   unsigned char payload[NORLEN_PAYLOAD_CAPACITY];
   const std::size_t nLength = ExpectedPayload(expected, payload);
-  if (std::memcmp(payload, pPayload, nLength) != 0) return false;
-  *pTicket = nTicket;
-  return true;
+  if (std::memcmp(payload, pPayload, nLength) != 0) return StampCheck::kTorn;
+  *pId = id;
+  return StampCheck::kWhole;
 }
 
-bool CheckText(const unsigned char* pText, int nLength, uint64_t nTickets, uint64_t* pTicket) {
+StampCheck CheckText(const StampMix& mix, const unsigned char* pText, int nLength,
+                     uint64_t nTickets, StampId* pId) {
   const char* p = reinterpret_cast<const char*>(pText);
   const std::size_t nAvail = static_cast<std::size_t>(nLength);
-  int nSender = 0;
+  if (nLength < 2 || p[0] != 'S' || p[1] != 'K') return StampCheck::kForeign;
+  StampId id;
   std::size_t nUsed = 0;
-  if (nLength <= 0 || !ReadSender(p, nAvail, '|', &nSender, &nUsed)) return false;
+  if (!ReadSender(p, nAvail, '|', &id.nSender, &nUsed)) return StampCheck::kTorn;
   const std::size_t nKey = nUsed + 1;
-  uint64_t nTicket = 0;
-  if (!ReadNumber(p + nKey, nAvail - nKey, '|', 16, &nTicket, &nUsed) || nTicket >= nTickets) {
-    return false;
+  if (!ReadNumber(p + nKey, nAvail - nKey, '|', 16, &id.nTicket, &nUsed) ||
+      id.nTicket >= nTickets) {
+    return StampCheck::kTorn;
   }
-  SoakNotify expected;
-  MakeStamp(nTicket, nSender, &expected);
-  if (expected.nSlot != kTextSlot || expected.n1 != nLength ||
+  StampCall expected;
+  MakeStamp(mix, id.nTicket, id.nSender, &expected);
+  if (expected.nSlot != NORLEN_SLOT_TEXT || expected.n1 != nLength ||
       std::memcmp(expected.t1, pText, nAvail) != 0) {
-    return false;
+    return StampCheck::kTorn;
   }
-  *pTicket = nTicket;
-  return true;
+  *pId = id;
+  return StampCheck::kWhole;
 }

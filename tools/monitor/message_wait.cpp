@@ -1,5 +1,0 @@
-#include "message_wait.h"
-
-void WaitForMessage(DWORD nTimeoutMs) {
-  MsgWaitForMultipleObjects(0, nullptr, FALSE, nTimeoutMs, QS_ALLINPUT);
-}

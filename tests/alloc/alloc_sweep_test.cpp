@@ -136,7 +136,7 @@ struct ArmedRun {
 // The call alone on the armed heap; whatever it throws is caught here and reported.
 ArmedRun CallArmed(const EntryPoint& entry, SweepContext& ctx, long nFailAt, FailMode mode) {
   ArmedRun run;
-  CArmedHeap heap(nFailAt, mode);
+  CTestHeap heap(FailAt(nFailAt, mode));
   try {
     run.nResult = entry.pfnCall(ctx);
   } catch (...) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "counters/counters.h"
+#include "message_window.h"
 #include "plexom_sim.h"
 #include "result/query_result.h"
 
@@ -65,21 +66,18 @@ uint64_t ResultsStored() noexcept {
 }  // namespace
 
 HWND SweepWindow() noexcept {
-  static const HWND s_hWnd = [] {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "NorlenAllocSweep";
-    RegisterClassA(&wc);
-    HWND hWnd = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                nullptr, nullptr);
+  // Lives to the end of the program and answers nothing.
+  static MessageWindow s_window(nullptr);
+  static const bool s_bGrown = [] {
     // More than any case posts without a drain in between.
-    for (int i = 0; i < 4096; ++i) PostMessageA(hWnd, WM_USER, 0, 0);
-    return hWnd;
+    for (int i = 0; i < 4096; ++i) PostMessageA(s_window.Handle(), WM_USER, 0, 0);
+    return true;
   }();
+  static_cast<void>(s_bGrown);
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
   }
-  return s_hWnd;
+  return s_window.Handle();
 }
 
 CMsgNotifySink& Sink() noexcept { return *theApp.m_pMsgClient->m_pSink; }

@@ -1,5 +1,6 @@
-// The sweep is only as good as its allocator: these show that it fails exactly what it is told
-// to, on the armed thread only, and that the framework's allocator gives way through it.
+// The sweep is only as good as its allocator: these show that the test heap fails exactly what
+// its rule picks, on the armed thread only, and that the framework's allocator gives way through
+// it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -39,7 +40,7 @@ TEST(TestHeap, FailsTheChosenAllocationOnceOrFromThereOn) {
       {FailMode::kFromNOn, {false, true, true, true}},
   };
   for (const Row& row : kRows) {
-    CArmedHeap heap(2, row.mode);
+    CTestHeap heap(FailAt(2, row.mode));
     const bool bFailed[4] = {NewFails(), NothrowNewFails(), NewFails(), NothrowNewFails()};
     const HeapTally tally = heap.Disarm();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(row.bExpected[i], bFailed[i]) << "allocation " << i + 1;
@@ -49,8 +50,35 @@ TEST(TestHeap, FailsTheChosenAllocationOnceOrFromThereOn) {
   }
 }
 
+TEST(TestHeap, TheRuleSeesEachAllocationsNumberAndSize) {
+  long nSeen[3] = {};
+  std::size_t nSizes[3] = {};
+  CTestHeap heap([&](long nNumber, std::size_t nBytes) {
+    if (nNumber <= 3) {
+      nSeen[nNumber - 1] = nNumber;
+      nSizes[nNumber - 1] = nBytes;
+    }
+    return nBytes == 24;
+  });
+  void* pSmall = ::operator new(16, std::nothrow);
+  void* pPicked = ::operator new(24, std::nothrow);
+  void* pAgain = ::operator new(32, std::nothrow);
+  const HeapTally tally = heap.Disarm();
+  ::operator delete(pSmall);
+  ::operator delete(pAgain);
+  EXPECT_NE(nullptr, pSmall);
+  EXPECT_EQ(nullptr, pPicked);
+  EXPECT_NE(nullptr, pAgain);
+  EXPECT_EQ(3, tally.nAllocations);
+  EXPECT_EQ(1, tally.nFailed);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(i + 1, nSeen[i]);
+  EXPECT_EQ(16u, nSizes[0]);
+  EXPECT_EQ(24u, nSizes[1]);
+  EXPECT_EQ(32u, nSizes[2]);
+}
+
 TEST(TestHeap, FrameworkAllocatorThrowsItsMemoryException) {
-  CArmedHeap heap(1, FailMode::kOnce);
+  CTestHeap heap(FailAt(1, FailMode::kOnce));
   bool bCaught = false;
   try {
     AfxFree(AfxAlloc(16));
@@ -71,7 +99,7 @@ TEST(TestHeap, OtherThreadsAreNeitherCountedNorFailed) {
     nStage.store(2);
   });
   {
-    CArmedHeap heap(1, FailMode::kFromNOn);
+    CTestHeap heap(FailAt(1, FailMode::kFromNOn));
     nStage.store(1);
     while (nStage.load() != 2) std::this_thread::yield();
     EXPECT_EQ(0, heap.Disarm().nAllocations);

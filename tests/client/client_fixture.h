@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client_window.h"
+#include "log_file.h"
 #include "norlen.h"
 #include "plexom_sim.h"
 

@@ -6,9 +6,7 @@
 
 NorlenStats ReadStats() {
   NorlenStats stats;
-  std::memset(&stats, 0, sizeof(stats));
-  stats.cbSize = sizeof(stats);
-  EXPECT_EQ(1, QZMGetStats(&stats, sizeof(stats)));
+  EXPECT_TRUE(ReadStats(&stats)) << "QZMGetStats refused";
   return stats;
 }
 
@@ -25,10 +23,4 @@ NorlenStats QuietStats() {
     }
     before = after;
   }
-}
-
-uint64_t PostsAttempted(const NorlenStats& stats) {
-  uint64_t n = stats.CompletionsAccepted;
-  for (const uint64_t nRecorded : stats.Recorded) n += nRecorded;
-  return n;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "library_stats.h"
 #include "norlen.h"
 #include "plexom_sim.h"
 
@@ -27,8 +28,5 @@ NorlenStats ReadStats();
 // The counters once they have stopped moving (two reads 20 ms apart agree, within 10 s), for
 // checks that compare several counters with each other. Client thread.
 NorlenStats QuietStats();
-// Every window message that the counters say was attempted: one per record, per stored text
-// and per accepted query completion.
-uint64_t PostsAttempted(const NorlenStats& stats);
 
 #endif  // NORLEN_TESTS_FAULTS_FAULT_FIXTURE_H_

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "fault_fixture.h"
-#include "fault_window.h"
+#include "client_window.h"
 #include "norlen.h"
 #include "plexom_sim.h"
 #include "sender_threads.h"
-#include "stamp.h"
+#include "test_stamp.h"
 #include "watchdog.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST_F(FiniInWindowTest, StopFromTheWindowProcedureWaitsForSinkCallsWithoutDeadl
     int nInCallAtFini = -1;
     bool bStopped = false;
     int nReadAfterStop = 0;
-    FaultWindow window([&](UINT nMessage, WPARAM wParam, LPARAM lParam) {
+    ClientWindow window([&](UINT nMessage, WPARAM wParam, LPARAM lParam) {
       if (nMessage != WM_QZNOTIFY) return;
       const int nId = static_cast<int>(lParam);
       if (bStopped) {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "fault_fixture.h"
-#include "fault_window.h"
+#include "client_window.h"
 #include "norlen.h"
 #include "plexom_sim.h"
 #include "sender_threads.h"
-#include "stamp.h"
+#include "test_stamp.h"
 #include "watchdog.h"
 
 namespace {
@@ -37,7 +37,7 @@ TEST_F(StoppedClientTest, SinkNeverWaitsAndTheClientLaterReadsTheNewestRecords) 
   std::size_t nMessages = 0;
   std::vector<Stamp> pulled;
   int nBad = 0;
-  FaultWindow window([&](UINT nMessage, WPARAM, LPARAM lParam) {
+  ClientWindow window([&](UINT nMessage, WPARAM, LPARAM lParam) {
     if (nMessage != WM_QZNOTIFY) return;
     ++nMessages;
     Stamp stamp;

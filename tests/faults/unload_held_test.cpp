@@ -5,43 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <string>
 
-#include "norlen.h"
-#include "platform/win.h"
+#include "library_module.h"
+#include "message_window.h"
 #include "plexom_sim.h"
 #include "watchdog.h"
 
 namespace {
 
-typedef int(NORLEN_CALL* InitFn)(HWND, int, const char*, const char*);
-typedef int(NORLEN_CALL* QueryFn)(MSGParamQuery*, unsigned long*);
-typedef int(NORLEN_CALL* ReleaseFn)(unsigned long);
-typedef int(NORLEN_CALL* StatsFn)(NorlenStats*, int);
-
-template <class Fn>
-Fn Export(HMODULE hModule, const char* pszName) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(hModule, pszName)));
-}
-
-LRESULT CALLBACK QuietProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(hWnd, nMessage, wParam, lParam);
-}
-
-void Drain() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
-
 TEST(UnloadHeldTest, UnloadFreesEverythingTheClientStillHeld) {
   Watchdog watchdog("unload with everything held", std::chrono::seconds(240));
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = QuietProc;
-  wc.lpszClassName = "NorlenUnloadHeld";
-  RegisterClassA(&wc);
-  HWND hWnd = CreateWindowExA(0, "NorlenUnloadHeld", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              nullptr, nullptr);
+  MessageWindow window(nullptr);  // the client holds everything and reads nothing
+  const HWND hWnd = window.Handle();
   ASSERT_NE(nullptr, hWnd);
   const std::string text(2000, 'x');
   for (int nRound = 0; nRound < 3; ++nRound) {
@@ -83,9 +61,8 @@ TEST(UnloadHeldTest, UnloadFreesEverythingTheClientStillHeld) {
 
     FreeLibrary(hModule);  // without QZMFini
     EXPECT_EQ(0, PlexomSim_SinkCount());
-    Drain();
+    window.Pump(INT_MAX);
   }
-  DestroyWindow(hWnd);
 }
 
 }  // namespace

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "fault_fixture.h"
-#include "fault_window.h"
+#include "client_window.h"
 #include "norlen.h"
 #include "plexom_sim.h"
 #include "sender_threads.h"
-#include "stamp.h"
+#include "test_stamp.h"
 #include "watchdog.h"
 
 namespace {
@@ -48,7 +48,7 @@ TEST_F(WindowGoneTest, PostsToAGoneWindowFailAndAFreshStartDelivers) {
   Watchdog watchdog("window gone", std::chrono::seconds(240));
   int nTorn = 0;
   int nStamps = 0;
-  auto window = std::make_unique<FaultWindow>([&](UINT nMessage, WPARAM wParam, LPARAM lParam) {
+  auto window = std::make_unique<ClientWindow>([&](UINT nMessage, WPARAM wParam, LPARAM lParam) {
     if (nMessage != WM_QZNOTIFY || wParam == NORLEN_KIND_TEXT) return;
     Stamp stamp;
     const Pulled pulled = PullStamp(static_cast<int>(lParam), &stamp);
@@ -101,7 +101,7 @@ TEST_F(WindowGoneTest, PostsToAGoneWindowFailAndAFreshStartDelivers) {
   // A fresh start on a new window: every notification arrives, in order and whole.
   std::vector<Stamp> pulled;
   std::vector<unsigned long> answered;
-  window = std::make_unique<FaultWindow>([&](UINT nMessage, WPARAM, LPARAM lParam) {
+  window = std::make_unique<ClientWindow>([&](UINT nMessage, WPARAM, LPARAM lParam) {
     Stamp stamp;
     if (nMessage == WM_QZREQNOTIFY) {
       answered.push_back(static_cast<unsigned long>(lParam));

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "failing_heap.h"
+#include "test_heap.h"
 #include "platform/afx.h"
 
 namespace {
@@ -74,7 +74,7 @@ TEST(CMapTest, SetAtOutOfMemoryThrowsAndChangesNothing) {
     const CString value(c.pszValue);
     bool bThrown = false;
     {
-      CFailingHeap failing;
+      CTestHeap failing(FailEvery());
       try {
         map.SetAt(2, value);
       } catch (CMemoryException* e) {
@@ -107,7 +107,7 @@ TEST(CTypedArrayTest, GrowthKeepsElementsAndFailureChangesNothing) {
   for (int i = 0; i < 4; ++i) array.Add(CString(std::to_string(i).c_str()));
   bool bThrown = false;
   {
-    CFailingHeap failing;
+    CTestHeap failing(FailEvery());
     try {
       array.Add(CString());  // the fifth element needs larger storage
     } catch (CMemoryException* e) {

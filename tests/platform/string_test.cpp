@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "failing_heap.h"
+#include "test_heap.h"
 #include "platform/afx.h"
 
 namespace {
@@ -168,7 +168,7 @@ TEST(CStringTest, GrowthFailureThrowsAndKeepsTheText) {
     CString s("kept");
     bool bThrown = false;
     {
-      CFailingHeap failing;
+      CTestHeap failing(FailEvery());
       try {
         c.grow(s, longText.c_str());
       } catch (CException* e) {
@@ -186,7 +186,7 @@ TEST(AfxAllocTest, ExhaustionThrowsOneStaticMemoryException) {
   CException* pFirst = nullptr;
   CException* pSecond = nullptr;
   {
-    CFailingHeap failing;
+    CTestHeap failing(FailEvery());
     try {
       AfxAlloc(16);
     } catch (CException* e) {

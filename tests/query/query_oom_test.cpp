@@ -1,50 +1,16 @@
-// The parser and the store when memory runs out. The program replaces the allocator so that a
-// test can make chosen allocations fail.
+// The parser and the store when memory runs out. The program links the test heap, so that a
+// test can make chosen allocations of its own thread fail.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstddef>
 
 #include "counters/counters.h"
 #include "query/answer_block.h"
 #include "query/cookie_list.h"
 #include "query/query_store.h"
 #include "result/query_result.h"
-
-namespace {
-
-// Decides, per allocation of nBytes, whether it fails; null lets every allocation through.
-std::atomic<bool (*)(std::size_t)> g_pfnFails{nullptr};
-
-bool Fails(std::size_t nBytes) {
-  bool (*pfnFails)(std::size_t) = g_pfnFails.load();
-  return pfnFails != nullptr && pfnFails(nBytes);
-}
-
-void* Allocate(std::size_t nBytes) noexcept {
-  if (Fails(nBytes)) return nullptr;
-  return std::malloc(nBytes == 0 ? 1 : nBytes);
-}
-
-}  // namespace
-
-void* operator new(std::size_t nBytes) {
-  void* p = Allocate(nBytes);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void* operator new[](std::size_t nBytes) { return operator new(nBytes); }
-void* operator new(std::size_t nBytes, const std::nothrow_t&) noexcept { return Allocate(nBytes); }
-void* operator new[](std::size_t nBytes, const std::nothrow_t&) noexcept {
-  return Allocate(nBytes);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "test_heap.h"
 
 namespace {
 
@@ -56,14 +22,16 @@ std::atomic<int> g_nRecordAllocations{0};
 
 bool IsRecordMemory(std::size_t nBytes) { return nBytes % kRecSize == 0; }
 
-// Makes allocations fail while it lives.
+// Makes the allocations of the calling thread that pfnFails picks by their size fail while it
+// lives.
 class FailingAllocations {
  public:
-  explicit FailingAllocations(bool (*pfnFails)(std::size_t)) {
-    g_nRecordAllocations = 0;
-    g_pfnFails = pfnFails;
-  }
-  ~FailingAllocations() { g_pfnFails = nullptr; }
+  explicit FailingAllocations(bool (*pfnFails)(std::size_t))
+      : m_heap((g_nRecordAllocations = 0,
+                FailRule([pfnFails](long, std::size_t nBytes) { return pfnFails(nBytes); }))) {}
+
+ private:
+  CTestHeap m_heap;
 };
 
 // Record i holds its number in its first two bytes and then its low byte.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "no_window.h"
 #include "notify/msg_notify_sink.h"
 #include "query/cookie_list.h"
 #include "query/query_store.h"
@@ -25,8 +26,6 @@ class SinkTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(1, sink.Init(NoWindow())); }
   void TearDown() override { sink.ReleaseRing(); }
-
-  static HWND NoWindow() { return reinterpret_cast<HWND>(static_cast<intptr_t>(0x7FFF0002)); }
 
   static CString Bytes(const std::string& text) {
     return CString(text.data(), static_cast<int>(text.size()));

@@ -4,43 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <string>
 #include <thread>
 
-#include "norlen.h"
+#include "library_module.h"
+#include "message_window.h"
 #include "plexom_sim.h"
 
 namespace {
 
-typedef int(NORLEN_CALL* InitFn)(HWND, int, const char*, const char*);
-typedef void(NORLEN_CALL* FiniFn)(void);
-typedef int(NORLEN_CALL* QueryFn)(MSGParamQuery*, unsigned long*);
-
-LRESULT CALLBACK QuietProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(hWnd, nMessage, wParam, lParam);
-}
-
-HWND MakeWindow() {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = QuietProc;
-  wc.lpszClassName = "NorlenUnloadTest";
-  RegisterClassA(&wc);
-  return CreateWindowExA(0, "NorlenUnloadTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                         nullptr);
-}
-
-void Drain() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
-
-template <class Fn>
-Fn Export(HMODULE hModule, const char* pszName) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(hModule, pszName)));
-}
-
 TEST(UnloadTest, FreeingALiveLibraryEndsItsClientFirst) {
-  HWND hWnd = MakeWindow();
+  MessageWindow window(nullptr);  // answers nothing: messages are only ever read, never pulled
+  const HWND hWnd = window.Handle();
   ASSERT_NE(nullptr, hWnd);
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
@@ -70,7 +46,7 @@ TEST(UnloadTest, FreeingALiveLibraryEndsItsClientFirst) {
     unsigned long cookie = 0;
     pQuery(&q, &cookie);
     Sleep(30);
-    Drain();
+    window.Pump(INT_MAX);
     FreeLibrary(hModule);  // without QZMFini
     bUnloaded.store(true);
     EXPECT_EQ(0, PlexomSim_SinkCount());
@@ -78,9 +54,8 @@ TEST(UnloadTest, FreeingALiveLibraryEndsItsClientFirst) {
     bStop.store(true);
     sender.join();
     EXPECT_EQ(0, nAfterUnload.load()) << "a notification reached a sink after the unload";
-    Drain();  // messages already posted are only read by the window, never pulled
+    window.Pump(INT_MAX);  // messages already posted are only read by the window, never pulled
   }
-  DestroyWindow(hWnd);
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
-// Notifications that say who sent them and their number, so that a pulled record can be checked
-// whole: id "ST<sender>", key "N<seq>", and values and texts derived from both.
-#ifndef NORLEN_TESTS_FAULTS_STAMP_H_
-#define NORLEN_TESTS_FAULTS_STAMP_H_
+// The stamp scheme (stamp.h) as the fault scenarios use it: stamps on the eight slots that
+// write a ring record (kRecordMix), numbered per sender from 0, sent and pulled through the
+// library.
+#ifndef NORLEN_TESTS_SUPPORT_TEST_STAMP_H_
+#define NORLEN_TESTS_SUPPORT_TEST_STAMP_H_
+
+#include "stamp.h"
 
 struct Stamp {
   int nSender = -1;
   int nSeq = -1;
 };
 
-// The record kind of the nSeq-th stamp: the ring's eight kinds in turn.
+// The record kind of the nSeq-th stamp of a sender (the same for every sender).
 int StampKind(int nSeq);
 // Sends the stamp through PlexomSim_Notify, so that a library thread runs the sink operation,
 // and returns the operation's status (-1 without a registered sink). Any thread.
@@ -23,4 +26,4 @@ enum class Pulled {
 // Pulls slot nSlot with QZMGetNotify and reads its record. Client thread.
 Pulled PullStamp(int nSlot, Stamp* pStamp);
 
-#endif  // NORLEN_TESTS_FAULTS_STAMP_H_
+#endif  // NORLEN_TESTS_SUPPORT_TEST_STAMP_H_

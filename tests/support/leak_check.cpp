@@ -1,15 +1,7 @@
 #include "leak_check.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NORLEN_TEST_LSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define NORLEN_TEST_LSAN 1
-#endif
-
-#if defined(NORLEN_TEST_LSAN)
+// NORLEN_TEST_LEAK_CHECK comes from tests/CMakeLists.txt, where every build's gating is decided.
+#if NORLEN_TEST_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
 
 bool LeakCheckAvailable() noexcept { return true; }

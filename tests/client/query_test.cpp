@@ -173,6 +173,15 @@ class CompletionTest : public QueryTest {
     *pCookie = 0;
     ASSERT_EQ(1, QZMQuery(&q, pCookie));
   }
+  // Completes the query with status 0, nValue and no bytes, waits for its message and returns
+  // its result (null, with a test failure, when there is none).
+  IMSGData* CompleteEmptyAndWait(unsigned long cookie, long nValue) {
+    EXPECT_EQ(0, PlexomSim_Complete(cookie, 0, nValue, nullptr, 0));
+    EXPECT_TRUE(window->PumpUntil([&] { return Completion(cookie) != nullptr; }));
+    IMSGData* pData = nullptr;
+    EXPECT_EQ(1, QZMGetInterfaceQuery(cookie, &pData));
+    return pData;
+  }
   std::size_t CompletionCount(unsigned long cookie) {
     std::size_t nMessages = 0;
     for (const Received& r : window->Messages()) {
@@ -189,10 +198,9 @@ TEST_F(CompletionTest, NonZeroStatusIsIgnoredAndALaterGoodOneIsTaken) {
   window->PumpFor(50);
   EXPECT_EQ(nullptr, Completion(cookie)) << "no message";
   EXPECT_EQ(0, QZMRelease(cookie)) << "no result to release";
-  EXPECT_EQ(0, PlexomSim_Complete(cookie, 0, 9, nullptr, 0)) << "the cookie stayed outstanding";
-  ASSERT_TRUE(window->PumpUntil([&] { return Completion(cookie) != nullptr; }));
-  IMSGData* pData = nullptr;
-  ASSERT_EQ(1, QZMGetInterfaceQuery(cookie, &pData));
+  // The cookie stayed outstanding: a later good completion is taken.
+  IMSGData* pData = CompleteEmptyAndWait(cookie, 9);
+  ASSERT_NE(nullptr, pData);
   EXPECT_EQ(9, pData->GetValue());
   EXPECT_EQ(1, QZMRelease(cookie));
 }
@@ -200,10 +208,8 @@ TEST_F(CompletionTest, NonZeroStatusIsIgnoredAndALaterGoodOneIsTaken) {
 TEST_F(CompletionTest, LengthZeroIsAResultWithNothingHeld) {
   unsigned long cookie = 0;
   ASSERT_NO_FATAL_FAILURE(Send(&cookie));
-  EXPECT_EQ(0, PlexomSim_Complete(cookie, 0, 9, nullptr, 0));
-  ASSERT_TRUE(window->PumpUntil([&] { return Completion(cookie) != nullptr; }));
-  IMSGData* pData = nullptr;
-  ASSERT_EQ(1, QZMGetInterfaceQuery(cookie, &pData));
+  IMSGData* pData = CompleteEmptyAndWait(cookie, 9);
+  ASSERT_NE(nullptr, pData);
   EXPECT_EQ(9, pData->GetValue());
   EXPECT_EQ('0', pData->GetRebuild());
   EXPECT_EQ(0, pData->GetCount());

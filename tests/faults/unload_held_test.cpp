@@ -24,16 +24,11 @@ TEST(UnloadHeldTest, UnloadFreesEverythingTheClientStillHeld) {
   const std::string text(2000, 'x');
   for (int nRound = 0; nRound < 3; ++nRound) {
     SCOPED_TRACE(nRound);
-    HMODULE hModule = LoadLibraryA(NORLEN_MODULE);
-    ASSERT_NE(nullptr, hModule) << NORLEN_MODULE << " error " << GetLastError();
-    auto pInit = Export<InitFn>(hModule, "QZMInit");
-    auto pQuery = Export<QueryFn>(hModule, "QZMQuery");
-    auto pRelease = Export<ReleaseFn>(hModule, "QZMRelease");
-    auto pStats = Export<StatsFn>(hModule, "QZMGetStats");
-    ASSERT_TRUE(pInit != nullptr && pQuery != nullptr && pRelease != nullptr && pStats != nullptr);
+    LoadedNorlen norlen;
+    ASSERT_NO_FATAL_FAILURE(LoadNorlen(NORLEN_MODULE, &norlen));
     PlexomSim_Reset();
     PlexomSim_SetAnswerDelay(0);
-    ASSERT_EQ(1, pInit(hWnd, 0, "unload held", nullptr));
+    ASSERT_EQ(1, norlen.pInit(hWnd, 0, "unload held", nullptr));
 
     const int nTexts = 100;
     for (int i = 0; i < nTexts; ++i) {
@@ -47,19 +42,19 @@ TEST(UnloadHeldTest, UnloadFreesEverythingTheClientStillHeld) {
     unsigned long cookies[nQueries] = {};
     for (unsigned long& cookie : cookies) {
       MSGParamQuery query = {"BID", "KEY", 20240102, 1, 50};
-      ASSERT_EQ(1, pQuery(&query, &cookie));
+      ASSERT_EQ(1, norlen.pQuery(&query, &cookie));
     }
     NorlenStats stats;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     do {
       std::memset(&stats, 0, sizeof(stats));
-      ASSERT_EQ(1, pStats(&stats, sizeof(stats)));
+      ASSERT_EQ(1, norlen.pStats(&stats, sizeof(stats)));
     } while (stats.CompletionsAccepted < nQueries && std::chrono::steady_clock::now() < deadline);
     ASSERT_EQ(static_cast<uint64_t>(nQueries), stats.CompletionsAccepted);
-    for (int i = 0; i < nQueries / 2; ++i) EXPECT_EQ(1, pRelease(cookies[i]));
+    for (int i = 0; i < nQueries / 2; ++i) EXPECT_EQ(1, norlen.pRelease(cookies[i]));
     EXPECT_EQ(static_cast<uint64_t>(nTexts), stats.TextsStored);
 
-    FreeLibrary(hModule);  // without QZMFini
+    FreeLibrary(norlen.hModule);  // without QZMFini
     EXPECT_EQ(0, PlexomSim_SinkCount());
     window.Pump(INT_MAX);
   }

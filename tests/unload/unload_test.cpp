@@ -20,14 +20,10 @@ TEST(UnloadTest, FreeingALiveLibraryEndsItsClientFirst) {
   ASSERT_NE(nullptr, hWnd);
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
-    HMODULE hModule = LoadLibraryA(NORLEN_MODULE);
-    ASSERT_NE(nullptr, hModule) << NORLEN_MODULE << " error " << GetLastError();
-    auto pInit = Export<InitFn>(hModule, "QZMInit");
-    auto pQuery = Export<QueryFn>(hModule, "QZMQuery");
-    ASSERT_NE(nullptr, pInit);
-    ASSERT_NE(nullptr, pQuery);
+    LoadedNorlen norlen;
+    ASSERT_NO_FATAL_FAILURE(LoadNorlen(NORLEN_MODULE, &norlen));
     PlexomSim_Reset();
-    ASSERT_EQ(1, pInit(hWnd, 0, "unload", nullptr));
+    ASSERT_EQ(1, norlen.pInit(hWnd, 0, "unload", nullptr));
     ASSERT_EQ(1, PlexomSim_SinkCount());
 
     // Notifications and query answers keep arriving from other threads while the library goes.
@@ -44,10 +40,10 @@ TEST(UnloadTest, FreeingALiveLibraryEndsItsClientFirst) {
     });
     MSGParamQuery q = {"B", "K", 1, 1, 1};
     unsigned long cookie = 0;
-    pQuery(&q, &cookie);
+    norlen.pQuery(&q, &cookie);
     Sleep(30);
     window.Pump(INT_MAX);
-    FreeLibrary(hModule);  // without QZMFini
+    FreeLibrary(norlen.hModule);  // without QZMFini
     bUnloaded.store(true);
     EXPECT_EQ(0, PlexomSim_SinkCount());
     Sleep(30);

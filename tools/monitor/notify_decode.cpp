@@ -32,55 +32,54 @@ void Clear(NotifyEvent* pEvent) {
   pEvent->text.clear();
 }
 
+// One overload per layout; the header's kind table says which kind has which.
+void Decode(const NotifyTextValues& r, NotifyEvent* pEvent) {
+  AssignFieldText(&pEvent->key, r.Key, sizeof(r.Key));
+  AssignFieldText(&pEvent->text, r.Text, sizeof(r.Text));
+  pEvent->bHasText = true;
+  pEvent->values[0] = r.Value1;
+  pEvent->values[1] = r.Value2;
+  pEvent->nValues = 2;
+}
+
+void Decode(const NotifyKeyValue& r, NotifyEvent* pEvent) {
+  TakeIdAndKey(r, pEvent);
+  pEvent->values[0] = r.Value;
+  pEvent->nValues = 1;
+}
+
+void Decode(const NotifyKeyValues& r, NotifyEvent* pEvent) {
+  TakeIdAndKey(r, pEvent);
+  pEvent->values[0] = r.Value1;
+  pEvent->values[1] = r.Value2;
+  pEvent->nValues = 2;
+}
+
+void Decode(const NotifyKeyText& r, NotifyEvent* pEvent) {
+  TakeIdAndKey(r, pEvent);
+  AssignFieldText(&pEvent->text, r.Text, sizeof(r.Text));
+  pEvent->bHasText = true;
+}
+
+void Decode(const NotifyKeyShortText& r, NotifyEvent* pEvent) {
+  TakeIdAndKey(r, pEvent);
+  AssignFieldText(&pEvent->text, r.ShortText, sizeof(r.ShortText));
+  pEvent->bHasText = true;
+  pEvent->values[0] = r.Value;
+  pEvent->nValues = 1;
+}
+
 }  // namespace
 
 bool DecodeRecord(int nKind, const unsigned char* pPayload, NotifyEvent* pEvent) {
   Clear(pEvent);
   switch (nKind) {
-    case NORLEN_KIND_TEXT_VALUES: {
-      const NotifyTextValues r = Load<NotifyTextValues>(pPayload);
-      AssignFieldText(&pEvent->key, r.Key, sizeof(r.Key));
-      AssignFieldText(&pEvent->text, r.Text, sizeof(r.Text));
-      pEvent->bHasText = true;
-      pEvent->values[0] = r.Value1;
-      pEvent->values[1] = r.Value2;
-      pEvent->nValues = 2;
-      break;
-    }
-    case NORLEN_KIND_KEY_VALUE_1:
-    case NORLEN_KIND_KEY_VALUE_2:
-    case NORLEN_KIND_KEY_VALUE_4: {
-      const NotifyKeyValue r = Load<NotifyKeyValue>(pPayload);
-      TakeIdAndKey(r, pEvent);
-      pEvent->values[0] = r.Value;
-      pEvent->nValues = 1;
-      break;
-    }
-    case NORLEN_KIND_KEY_VALUES: {
-      const NotifyKeyValues r = Load<NotifyKeyValues>(pPayload);
-      TakeIdAndKey(r, pEvent);
-      pEvent->values[0] = r.Value1;
-      pEvent->values[1] = r.Value2;
-      pEvent->nValues = 2;
-      break;
-    }
-    case NORLEN_KIND_KEY_TEXT_5:
-    case NORLEN_KIND_KEY_TEXT_8: {
-      const NotifyKeyText r = Load<NotifyKeyText>(pPayload);
-      TakeIdAndKey(r, pEvent);
-      AssignFieldText(&pEvent->text, r.Text, sizeof(r.Text));
-      pEvent->bHasText = true;
-      break;
-    }
-    case NORLEN_KIND_SHORT_TEXT: {
-      const NotifyKeyShortText r = Load<NotifyKeyShortText>(pPayload);
-      TakeIdAndKey(r, pEvent);
-      AssignFieldText(&pEvent->text, r.ShortText, sizeof(r.ShortText));
-      pEvent->bHasText = true;
-      pEvent->values[0] = r.Value;
-      pEvent->nValues = 1;
-      break;
-    }
+#define NL_DECODE(arg, kind, slot, layout)  \
+  case kind:                                \
+    Decode(Load<layout>(pPayload), pEvent); \
+    break;
+    NORLEN_RECORD_KINDS(NL_DECODE, 0)
+#undef NL_DECODE
     default:
       return false;
   }

@@ -28,7 +28,7 @@ MessageWindow::~MessageWindow() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
   }
-  g_pHandler = nullptr;
+  if (g_pHandler == &m_handler) g_pHandler = nullptr;
 }
 
 void MessageWindow::Destroy() {

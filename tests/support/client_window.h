@@ -23,7 +23,7 @@ struct Received {
 class ClientWindow {
  public:
   // Creates the window on the calling thread (the owner); Handle() is null when that failed.
-  // It records every message. At most one ClientWindow (or other MessageWindow) at a time.
+  // It records every message.
   ClientWindow();
   // The same, but every WM_QZNOTIFY and WM_QZREQNOTIFY goes to handler, and nothing is
   // recorded or pulled.

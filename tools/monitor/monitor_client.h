@@ -17,8 +17,7 @@
 class MonitorClient {
  public:
   // Keeps references to all three; they must outlive the client. *pInterrupted becoming
-  // non-zero (from a signal handler) ends the run early, as the deadline does. One client at a
-  // time: its window is a MessageWindow.
+  // non-zero (from a signal handler) ends the run early, as the deadline does.
   MonitorClient(const MonitorOptions& options, MonitorOutput* pOutput,
                 const volatile std::sig_atomic_t* pInterrupted);
   MonitorClient(const MonitorClient&) = delete;

@@ -1,14 +1,48 @@
 #include "message_window.h"
 
 #include <chrono>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "norlen.h"
 
 namespace {
 
-MessageWindow::Handler* g_pHandler = nullptr;
 const char kClassName[] = "NorlenMessageWindow";
+
+// The windows that exist, by handle, so that the one window procedure finds each handler.
+// Windows come and go on their owner threads; the procedure runs on them too.
+struct Registry {
+  std::mutex mutex;
+  std::vector<std::pair<HWND, MessageWindow::Handler*>> windows;
+
+  void Add(HWND hWnd, MessageWindow::Handler* pHandler) {
+    std::lock_guard<std::mutex> lock(mutex);
+    windows.emplace_back(hWnd, pHandler);
+  }
+  void Remove(HWND hWnd) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = windows.begin(); it != windows.end(); ++it) {
+      if (it->first == hWnd) {
+        windows.erase(it);
+        return;
+      }
+    }
+  }
+  MessageWindow::Handler* Find(HWND hWnd) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& window : windows) {
+      if (window.first == hWnd) return window.second;
+    }
+    return nullptr;
+  }
+};
+
+Registry& Windows() {
+  static Registry s_registry;
+  return s_registry;
+}
 
 }  // namespace
 
@@ -18,9 +52,9 @@ MessageWindow::MessageWindow(Handler handler) : m_handler(std::move(handler)) {
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = kClassName;
   RegisterClassA(&wc);  // the class stays registered from the first window on
-  g_pHandler = &m_handler;
   m_hWnd = CreateWindowExA(0, kClassName, "norlen", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                            GetModuleHandleA(nullptr), nullptr);
+  if (m_hWnd != nullptr) Windows().Add(m_hWnd, &m_handler);
 }
 
 MessageWindow::~MessageWindow() {
@@ -28,11 +62,12 @@ MessageWindow::~MessageWindow() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
   }
-  if (g_pHandler == &m_handler) g_pHandler = nullptr;
 }
 
 void MessageWindow::Destroy() {
-  if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
+  if (m_hWnd == nullptr) return;
+  Windows().Remove(m_hWnd);
+  DestroyWindow(m_hWnd);
   m_hWnd = nullptr;
 }
 
@@ -66,7 +101,8 @@ void MessageWindow::WaitForMessage(DWORD nTimeoutMs) {
 
 LRESULT CALLBACK MessageWindow::WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam) {
   if (nMessage == WM_QZNOTIFY || nMessage == WM_QZREQNOTIFY) {
-    if (g_pHandler != nullptr && *g_pHandler) (*g_pHandler)(nMessage, wParam, lParam);
+    MessageWindow::Handler* pHandler = Windows().Find(hWnd);
+    if (pHandler != nullptr && *pHandler) (*pHandler)(nMessage, wParam, lParam);
     return 0;
   }
   return DefWindowProcA(hWnd, nMessage, wParam, lParam);

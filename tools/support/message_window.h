@@ -16,8 +16,8 @@ class MessageWindow {
   using Handler = std::function<void(UINT nMessage, WPARAM wParam, LPARAM lParam)>;
 
   // Creates the window on the calling thread (the owner); Handle() is null when that failed.
-  // A null handler answers nothing (the messages are dropped). At most one MessageWindow exists
-  // at a time: the window procedure finds its handler through one static pointer.
+  // A null handler answers nothing (the messages are dropped). Any number may exist; a pump
+  // dispatches every message of the owner thread's queue, whichever of its windows it is for.
   explicit MessageWindow(Handler handler);
   MessageWindow(const MessageWindow&) = delete;
   MessageWindow& operator=(const MessageWindow&) = delete;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client_fixture.h"
+#include "no_window.h"
 
 namespace {
 
@@ -54,12 +55,11 @@ TEST_F(LifecycleTest, ExportsWithoutAStartDoNothing) {
 // Posts to a handle that is not a window would reach nobody, so such a start is refused before
 // anything happens: no library call, no log line, and a running start stays as it was.
 TEST_F(LifecycleTest, StartRefusesAHandleThatIsNotAWindow) {
-  HWND hDestroyed = CreateWindowExA(0, "NorlenTestClient", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                    nullptr, nullptr);
+  MessageWindow gone(nullptr);
+  const HWND hDestroyed = gone.Handle();
   ASSERT_NE(nullptr, hDestroyed);
-  ASSERT_TRUE(DestroyWindow(hDestroyed));
-  const HWND handles[] = {nullptr, hDestroyed,
-                          reinterpret_cast<HWND>(static_cast<intptr_t>(0x7FFF0002))};
+  gone.Destroy();
+  const HWND handles[] = {nullptr, hDestroyed, NoWindow()};
   for (const bool bRunning : {false, true}) {
     if (bRunning) {
       ASSERT_EQ(1, QZMInit(window->Handle(), 0, "running", nullptr));

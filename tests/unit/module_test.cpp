@@ -2,8 +2,12 @@
 // module object's purge worker, and a purge tick made exactly when the test wants one.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <memory>
+#include <vector>
 
+#include "client_window.h"
 #include "core/norlen_app.h"
 #include "counters/counters.h"
 #include "norlen.h"
@@ -16,12 +20,8 @@ namespace {
 class ModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "NorlenModuleTest";
-    RegisterClassA(&wc);  // a second registration fails harmlessly
-    m_hWnd = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                             nullptr);
+    m_window = std::make_unique<ClientWindow>();
+    m_hWnd = m_window->Handle();
     ASSERT_NE(nullptr, m_hWnd);
     QZMFini();
     PlexomSim_Reset();
@@ -31,16 +31,17 @@ class ModuleTest : public ::testing::Test {
   void TearDown() override {
     QZMFini();
     PlexomSim_Reset();
-    DestroyWindow(m_hWnd);
+    m_window.reset();
   }
 
   // The cookies of the WM_QZREQNOTIFY messages waiting now, in order (taken off the queue).
   std::vector<unsigned long> TakeReplies() {
+    m_window->Pump(INT_MAX);
     std::vector<unsigned long> cookies;
-    MSG msg;
-    while (PeekMessageA(&msg, m_hWnd, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QZREQNOTIFY) cookies.push_back(static_cast<unsigned long>(msg.lParam));
+    for (const Received& r : m_window->Messages()) {
+      if (r.nMessage == WM_QZREQNOTIFY) cookies.push_back(static_cast<unsigned long>(r.lParam));
     }
+    m_window->Messages().clear();
     return cookies;
   }
 
@@ -54,6 +55,7 @@ class ModuleTest : public ::testing::Test {
     return cookie;
   }
 
+  std::unique_ptr<ClientWindow> m_window;
   HWND m_hWnd = nullptr;
 };
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -32,6 +34,19 @@ class StoppedClientTest : public ::testing::Test {
     return PlexomSim_Notify(nSlot, t1.data(), static_cast<int>(t1.size()), t2.data(),
                             static_cast<int>(t2.size()), t3.data(), static_cast<int>(t3.size()), i1,
                             i2);
+  }
+
+  // A query of these fields, the texts cut to their field (no terminator when they fill it).
+  static MSGParamQuery Query(const char* pszBid, const char* pszKey, int32_t nTradeDate,
+                             int32_t nSeed, int32_t nRecCount) {
+    MSGParamQuery q;
+    std::memset(&q, 0, sizeof(q));
+    std::strncpy(q.BID, pszBid, sizeof(q.BID));
+    std::strncpy(q.Key, pszKey, sizeof(q.Key));
+    q.TradeDate = nTradeDate;
+    q.ResetSeed = nSeed;
+    q.RecCount = nRecCount;
+    return q;
   }
 
   std::unique_ptr<ClientWindow> window;

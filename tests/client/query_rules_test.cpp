@@ -13,18 +13,6 @@
 
 namespace {
 
-MSGParamQuery Query(const char* pszBid, const char* pszKey, int32_t nTradeDate, int32_t nSeed,
-                    int32_t nRecCount) {
-  MSGParamQuery q;
-  std::memset(&q, 0, sizeof(q));
-  std::strncpy(q.BID, pszBid, sizeof(q.BID));
-  std::strncpy(q.Key, pszKey, sizeof(q.Key));
-  q.TradeDate = nTradeDate;
-  q.ResetSeed = nSeed;
-  q.RecCount = nRecCount;
-  return q;
-}
-
 std::string Cookie(unsigned long cookie) { return std::to_string(static_cast<int>(cookie)); }
 
 class QueryRulesTest : public ClientTest {

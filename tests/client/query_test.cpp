@@ -8,18 +8,6 @@
 
 namespace {
 
-MSGParamQuery Query(const char* pszBid, const char* pszKey, int32_t nTradeDate, int32_t nSeed,
-                    int32_t nRecCount) {
-  MSGParamQuery q;
-  std::memset(&q, 0, sizeof(q));
-  std::strncpy(q.BID, pszBid, sizeof(q.BID));
-  std::strncpy(q.Key, pszKey, sizeof(q.Key));
-  q.TradeDate = nTradeDate;
-  q.ResetSeed = nSeed;
-  q.RecCount = nRecCount;
-  return q;
-}
-
 std::string LastRequest(unsigned long* pCookie = nullptr) {
   char szText[1024] = {};
   PlexomSim_LastRequest(szText, sizeof(szText), pCookie);

@@ -38,8 +38,6 @@ class ClientWindow {
   bool PumpUntil(const std::function<bool()>& done, unsigned nTimeoutMs = 5000) {
     return m_window.PumpUntil(done, nTimeoutMs);
   }
-  // Dispatches up to nMax queued messages and returns how many there were. Owner thread.
-  int Pump(int nMax) { return m_window.Pump(nMax); }
   // Pumps for a fixed time (to show that nothing arrives). Owner thread.
   void PumpFor(unsigned nMs);
   // Messages recorded so far, in order.

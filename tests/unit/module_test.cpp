@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "client_window.h"
 #include "core/norlen_app.h"
 #include "counters/counters.h"
+#include "message_window.h"
 #include "norlen.h"
 #include "platform/win.h"
 #include "plexom_sim.h"
@@ -20,7 +20,11 @@ namespace {
 class ModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_window = std::make_unique<ClientWindow>();
+    // The exports are linked in here, not imported, so the window is a plain MessageWindow that
+    // notes the cookies of the completions (the recording ClientWindow pulls through imports).
+    m_window = std::make_unique<MessageWindow>([this](UINT nMessage, WPARAM, LPARAM lParam) {
+      if (nMessage == WM_QZREQNOTIFY) m_replies.push_back(static_cast<unsigned long>(lParam));
+    });
     m_hWnd = m_window->Handle();
     ASSERT_NE(nullptr, m_hWnd);
     QZMFini();
@@ -38,10 +42,7 @@ class ModuleTest : public ::testing::Test {
   std::vector<unsigned long> TakeReplies() {
     m_window->Pump(INT_MAX);
     std::vector<unsigned long> cookies;
-    for (const Received& r : m_window->Messages()) {
-      if (r.nMessage == WM_QZREQNOTIFY) cookies.push_back(static_cast<unsigned long>(r.lParam));
-    }
-    m_window->Messages().clear();
+    cookies.swap(m_replies);
     return cookies;
   }
 
@@ -55,7 +56,8 @@ class ModuleTest : public ::testing::Test {
     return cookie;
   }
 
-  std::unique_ptr<ClientWindow> m_window;
+  std::vector<unsigned long> m_replies;
+  std::unique_ptr<MessageWindow> m_window;
   HWND m_hWnd = nullptr;
 };
 

@@ -35,11 +35,7 @@ class QueryRulesTest : public ClientTest {
     return cookie;
   }
   std::size_t Replies(unsigned long cookie) const {
-    std::size_t n = 0;
-    for (const Received& r : window->Messages()) {
-      n += r.nMessage == WM_QZREQNOTIFY && static_cast<unsigned long>(r.lParam) == cookie;
-    }
-    return n;
+    return window->Count(WM_QZREQNOTIFY, static_cast<LPARAM>(cookie));
   }
 };
 

@@ -170,13 +170,6 @@ class CompletionTest : public QueryTest {
     EXPECT_EQ(1, QZMGetInterfaceQuery(cookie, &pData));
     return pData;
   }
-  std::size_t CompletionCount(unsigned long cookie) {
-    std::size_t nMessages = 0;
-    for (const Received& r : window->Messages()) {
-      nMessages += r.nMessage == WM_QZREQNOTIFY && static_cast<unsigned long>(r.lParam) == cookie;
-    }
-    return nMessages;
-  }
 };
 
 TEST_F(CompletionTest, NonZeroStatusIsIgnoredAndALaterGoodOneIsTaken) {
@@ -220,7 +213,7 @@ TEST_F(CompletionTest, TwoCompletionsForOneCookieGiveTwoMessagesAndTheFirstIsSer
   EXPECT_EQ(0, PlexomSim_Complete(cookie, 0, 1, block1, sizeof(block1)));
   EXPECT_EQ(0, PlexomSim_Complete(cookie, 0, 2, nullptr, 0));
   window->PumpFor(50);
-  EXPECT_EQ(2u, CompletionCount(cookie));
+  EXPECT_EQ(2u, window->Count(WM_QZREQNOTIFY, static_cast<LPARAM>(cookie)));
   IMSGData* pData = nullptr;
   ASSERT_EQ(1, QZMGetInterfaceQuery(cookie, &pData));
   EXPECT_EQ(1, pData->GetValue());

@@ -38,6 +38,12 @@ std::size_t ClientWindow::Count(UINT nMessage) const {
   return n;
 }
 
+std::size_t ClientWindow::Count(UINT nMessage, LPARAM lParam) const {
+  std::size_t n = 0;
+  for (const Received& r : m_received) n += r.nMessage == nMessage && r.lParam == lParam ? 1 : 0;
+  return n;
+}
+
 std::size_t QueueLimit(std::size_t nCap) {
   std::size_t nAccepted = 0;
   while (nAccepted < nCap && PostMessageA(nullptr, kProbeMessage, 0, 0)) ++nAccepted;

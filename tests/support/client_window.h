@@ -43,6 +43,8 @@ class ClientWindow {
   // Messages recorded so far, in order.
   std::vector<Received>& Messages() { return m_received; }
   std::size_t Count(UINT nMessage) const;
+  // Recorded messages of this kind whose lParam is this one (a cookie, a slot).
+  std::size_t Count(UINT nMessage, LPARAM lParam) const;
   // Whether a recorded WM_QZNOTIFY is answered with a pull at once (the default).
   void SetAutoPull(bool bPull) { m_bAutoPull = bPull; }
 

@@ -96,12 +96,28 @@ constexpr RecordSlot KeyText(int nKind) {
 }
 constexpr RecordSlot kKeyShortText = {9, 64, {{0, 0, 9}, {1, 9, 17}, {2, 26, 33}, {0, 60, 0}}, 4};
 
-// The record slot table, by slot; null for the slots that write no record (5, 6, 9).
+// The record slot table, by slot; empty for the slots that write no record (5, 6, 9).
+constexpr RecordSlot kSlots[11] = {kTextValues, KeyValue(1), KeyValue(2),  kKeyValues,
+                                   KeyValue(4), {},          {},           KeyText(5),
+                                   KeyText(8),  {},          kKeyShortText};
+
+// The tables here are this target's own; they must still say what the header's kind table says.
+constexpr bool AgreesWithTheHeader(int nSlot) {
+  const int nKind = NORLEN_SLOT_KIND(nSlot);
+  return NORLEN_PAYLOAD_LENGTH(nKind) == 0
+             ? kSlots[nSlot].nLength == 0
+             : kSlots[nSlot].nKind == nKind &&
+                   kSlots[nSlot].nLength == NORLEN_PAYLOAD_LENGTH(nKind);
+}
+static_assert(AgreesWithTheHeader(0) && AgreesWithTheHeader(1) && AgreesWithTheHeader(2) &&
+                  AgreesWithTheHeader(3) && AgreesWithTheHeader(4) && AgreesWithTheHeader(5) &&
+                  AgreesWithTheHeader(6) && AgreesWithTheHeader(7) && AgreesWithTheHeader(8) &&
+                  AgreesWithTheHeader(9) && AgreesWithTheHeader(10),
+              "the slot table and the header's kind table agree");
+
+// The slot's entry; null for the slots that write no record.
 const RecordSlot* RecordFor(int nSlot) {
-  static const RecordSlot kSlots[11] = {kTextValues, KeyValue(1), KeyValue(2),  kKeyValues,
-                                        KeyValue(4), {},          {},           KeyText(5),
-                                        KeyText(8),  {},          kKeyShortText};
-  return nSlot == 5 || nSlot == 6 || nSlot == 9 ? nullptr : &kSlots[nSlot];
+  return kSlots[nSlot].nLength == 0 ? nullptr : &kSlots[nSlot];
 }
 
 std::vector<unsigned char> ExpectedPayload(const RecordSlot& slot, const Call& call) {

@@ -5,22 +5,16 @@
 // or the thread crashes in unmapped code; several rounds give such a race room to show.
 #include <gtest/gtest.h>
 
-#include "platform/afx.h"
-#include "platform/win.h"
-#include "unload_probe.h"
+#include "platform/probe_loader.h"
 
 namespace {
 
 TEST(ModuleUnloadTest, WorkerStoppedDuringUnloadIsWaitedForAndLeavesTheCode) {
   for (int nRound = 0; nRound < 10; ++nRound) {
     SCOPED_TRACE(nRound);
-    HMODULE hProbe = LoadLibraryA(UNLOAD_PROBE);
-    ASSERT_NE(nullptr, hProbe) << UNLOAD_PROBE << " error " << GetLastError();
-    auto pStart = reinterpret_cast<StartWorkerFn>(
-        reinterpret_cast<void*>(GetProcAddress(hProbe, "StartWorker")));
-    ASSERT_NE(nullptr, pStart);
     UnloadReport report = {kWaitFailed, 0, false, 0};
-    ASSERT_EQ(1, pStart(&report));
+    HMODULE hProbe = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadProbeAndStartWorker(&report, &hProbe));
 
     EXPECT_TRUE(FreeLibrary(hProbe));
     EXPECT_EQ(kNativeWin32, report.bUnloading);

@@ -5,22 +5,16 @@
 // followed to its real end, which must come with the worker's own exit code.
 #include <gtest/gtest.h>
 
-#include "platform/afx.h"
-#include "platform/win.h"
-#include "platform/unload_probe.h"
+#include "platform/probe_loader.h"
 
 namespace {
 
 TEST(WorkerExitTest, WorkerStoppedInsideFreeLibraryEndsOutsideTheLibrary) {
   for (int nRound = 0; nRound < 20; ++nRound) {
     SCOPED_TRACE(nRound);
-    HMODULE hProbe = LoadLibraryA(UNLOAD_PROBE);
-    ASSERT_NE(nullptr, hProbe) << UNLOAD_PROBE << " error " << GetLastError();
-    auto pStart = reinterpret_cast<StartWorkerFn>(
-        reinterpret_cast<void*>(GetProcAddress(hProbe, "StartWorker")));
-    ASSERT_NE(nullptr, pStart);
     UnloadReport report = {kWaitFailed, 0, false, 0};
-    ASSERT_EQ(1, pStart(&report));
+    HMODULE hProbe = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadProbeAndStartWorker(&report, &hProbe));
     HANDLE hWorker = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, report.dwThreadId);
     ASSERT_NE(nullptr, hWorker) << "error " << GetLastError();
 

@@ -1,17 +1,20 @@
 // The notification path: one notification through the sink (record built, pushed into the
-// ring, posted to an emulated window that another thread drains), and one pull, each beside a
-// baseline measured in the same run.
+// ring, posted to an emulated window), its throughput to a window that another thread pumps
+// beside a bare post's, one pull, and storing a text, each beside a baseline measured in the
+// same run.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <vector>
 
+#include "counters/counters.h"
+#include "flow_window.h"
 #include "norlen.h"
 #include "notify/msg_notify_sink.h"
+#include "notify_cases.h"
 #include "platform/win.h"
 #include "query/cookie_list.h"
 #include "query/query_store.h"
@@ -19,36 +22,11 @@
 
 namespace {
 
-// A window on a thread of its own that takes every message out of its queue.
-class DrainedWindow {
- public:
-  DrainedWindow() {
-    m_thread = std::thread([this] {
-      WNDCLASSA wc = {};
-      wc.lpfnWndProc = DefWindowProcA;
-      wc.lpszClassName = "NorlenBench";
-      RegisterClassA(&wc);
-      m_hWnd.store(CreateWindowExA(0, "NorlenBench", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   nullptr, nullptr));
-      MSG msg;
-      while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-      }
-      DestroyWindow(m_hWnd.load());
-    });
-    while (m_hWnd.load() == nullptr) std::this_thread::yield();
-  }
-  ~DrainedWindow() {
-    PostMessageA(m_hWnd.load(), WM_QUIT, 0, 0);
-    m_thread.join();
-  }
-  HWND Handle() const { return m_hWnd.load(); }
+// Messages per iteration of the cross-thread benchmarks: many times the flow window, so that
+// starting and draining are a small part of it.
+constexpr uint64_t kBatch = 1 << 16;
 
- private:
-  std::atomic<HWND> m_hWnd{nullptr};
-  std::thread m_thread;
-};
-
-DrainedWindow* g_pWindow = nullptr;
+CFlowWindow* g_pWindow = nullptr;
 CMsgNotifySink* g_pSink = nullptr;
 CQueryStore* g_pQueries = nullptr;  // what every sink completes requests through (none come)
 
@@ -71,25 +49,53 @@ void BM_Baseline_CopyRecordUnderLock(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_CopyRecordUnderLock);
 
-void BM_Notification(benchmark::State& state) {
+// A bare PostMessageA of WM_QZNOTIFY from range(0) threads to the pumped window.
+void BM_BarePostCrossThread(benchmark::State& state) {
+  const int nThreads = static_cast<int>(state.range(0));
+  const HWND hWnd = g_pWindow->Handle();
+  for (auto _ : state) {
+    if (!g_pWindow->Run(nThreads, kBatch / nThreads, [hWnd](int nThread) {
+          return PostMessageA(hWnd, WM_QZNOTIFY, 1, nThread) != FALSE;
+        })) {
+      state.SkipWithError("a post failed or never arrived");
+      break;
+    }
+  }
+  state.counters["msgs/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kBatch),
+                                                benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BarePostCrossThread)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+
+// The same through the sink: one kind-1 notification each, as the messaging library's threads
+// deliver them.
+void BM_NotificationCrossThread(benchmark::State& state) {
+  const int nThreads = static_cast<int>(state.range(0));
   const CString id("IDENT");
   const CString key("SOME-KEY");
-  int nValue = 0;
-  for (auto _ : state) g_pSink->OnNotify1(id, key, ++nValue);
+  const uint64_t nFailedBefore = NorlenCounters().m_nPostsFailed.load();
+  for (auto _ : state) {
+    if (!g_pWindow->Run(nThreads, kBatch / nThreads, [&](int nThread) {
+          g_pSink->OnNotify1(id, key, nThread);
+          return true;
+        })) {
+      state.SkipWithError("a notification never arrived");
+      break;
+    }
+  }
+  if (NorlenCounters().m_nPostsFailed.load() != nFailedBefore) {
+    state.SkipWithError("a notification's post failed");
+  }
+  state.counters["msgs/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kBatch),
+                                                benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Notification)->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
+BENCHMARK(BM_NotificationCrossThread)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
 
 // The library's own part of a notification: the window belongs to the benchmark's thread and
 // its queue is emptied outside the timed region, so no thread wakes another.
 void BM_NotificationOwnQueue(benchmark::State& state) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "NorlenBenchOwn";
-  RegisterClassA(&wc);
-  HWND hWnd = CreateWindowExA(0, "NorlenBenchOwn", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              nullptr, nullptr);
+  COwnWindow window("NorlenBenchOwn");
   CMsgNotifySink sink(g_pQueries);
-  sink.Init(hWnd);
+  sink.Init(window.Handle());
   const CString id("IDENT");
   const CString key("SOME-KEY");
   int nValue = 0;
@@ -97,14 +103,11 @@ void BM_NotificationOwnQueue(benchmark::State& state) {
     sink.OnNotify1(id, key, ++nValue);
     if ((nValue & 4095) == 0) {
       state.PauseTiming();
-      MSG msg;
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      }
+      window.Drain();
       state.ResumeTiming();
     }
   }
   sink.ReleaseRing();
-  DestroyWindow(hWnd);
 }
 BENCHMARK(BM_NotificationOwnQueue);
 
@@ -121,15 +124,26 @@ void BM_Baseline_Copy284(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_Copy284);
 
+// Pulls the slot that a kind-0 notification's post named, a 284-byte record, again and again.
 void BM_Pull284(benchmark::State& state) {
-  g_pSink->OnNotify0(CString("a text"), CString("KEY"), 1, 2);
+  COwnWindow window("NorlenBenchPull");
+  CMsgNotifySink sink(g_pQueries);
+  sink.Init(window.Handle());
+  int nSlot = -1;
+  if (!PostTextValues(sink, window.Handle(), &nSlot)) {
+    state.SkipWithError("no kind-0 notification was posted");
+    sink.ReleaseRing();
+    return;
+  }
   unsigned char buffer[NORLEN_PAYLOAD_CAPACITY];
-  int nKind = 0;
+  int nKind = -1;
   for (auto _ : state) {
-    g_pSink->GetNotify(0, buffer, &nKind);
+    sink.GetNotify(nSlot, buffer, &nKind);
     benchmark::DoNotOptimize(buffer);
     benchmark::ClobberMemory();
   }
+  if (nKind != NORLEN_KIND_TEXT_VALUES) state.SkipWithError("the pull returned another kind");
+  sink.ReleaseRing();
 }
 BENCHMARK(BM_Pull284);
 
@@ -158,11 +172,16 @@ BENCHMARK(BM_StoreText)
     ->Arg(NORLEN_MAX_TEXTS - 1)
     ->Arg(NORLEN_MAX_TEXTS);
 
+std::vector<double> PerMessage(std::vector<double> ns) {
+  for (double& d : ns) d /= static_cast<double>(kBatch);
+  return ns;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  DrainedWindow window;
+  CFlowWindow window;
   CCookieList cookies;
   CRKLog log;
   CQueryStore queries(&cookies, &log);
@@ -175,9 +194,14 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const std::string baseline = "BM_Baseline_CopyRecordUnderLock";
   reporter.PrintRatio("BM_NotificationOwnQueue", baseline, 3.0);
-  reporter.PrintRatio("BM_Notification/real_time/threads:1", baseline, 3.0);
-  reporter.PrintRatio("BM_Notification/real_time/threads:2", baseline, 3.0);
-  reporter.PrintRatio("BM_Notification/real_time/threads:4", baseline, 3.0);
+  for (const char* pszThreads : {"1", "2", "4"}) {
+    const std::string notification =
+        std::string("BM_NotificationCrossThread/") + pszThreads + "/real_time";
+    const std::string bare = std::string("BM_BarePostCrossThread/") + pszThreads + "/real_time";
+    PrintRatioLine(notification + " (each)", baseline, PerMessage(reporter.Ns(notification)),
+                   reporter.Ns(baseline), RatioGoal::kNone, 0);
+    reporter.PrintRateRatio(notification, bare, 0.95);
+  }
   reporter.PrintRatio("BM_Pull284", "BM_Baseline_Copy284", 2.0);
   // A full table costs about what a nearly empty one does.
   const std::string emptyTable = "BM_StoreText/1";

@@ -78,14 +78,15 @@ int main(int argc, char** argv) {
   wc.lpfnWndProc = WndProc;
   wc.lpszClassName = "NorlenRoundTrip";
   RegisterClassA(&wc);
-  g_hWnd = CreateWindowExA(0, "NorlenRoundTrip", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           nullptr, nullptr);
+  g_hWnd = CreateWindowExA(0, "NorlenRoundTrip", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                           nullptr);
   if (QZMInit(g_hWnd, 0, "bench", nullptr) != 1) return 1;
   PlexomSim_Reset();  // no feed: only what the benchmark asks for
   PlexomSim_SetAnswerDelay(0);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_QueryRoundTrip/1/real_time", "BM_Baseline_NotificationRoundTrip/real_time", 0);
+  reporter.PrintRatio("BM_QueryRoundTrip/1/real_time",
+                      "BM_Baseline_NotificationRoundTrip/real_time", 0);
   QZMFini();
   DestroyWindow(g_hWnd);
   benchmark::Shutdown();

@@ -1,6 +1,11 @@
-// The Win32 window-message subset for Linux. One process-wide lock guards the classes, the
-// windows and every thread's queue; a thread blocked in GetMessageA sleeps on its queue's
-// condition variable. Window procedures always run without the lock, so they may call back in.
+// The Win32 window-message subset for Linux. Each thread's queue has a lock of its own, so
+// posts to different threads never meet. A window handle is found in a table that takes no
+// lock: handles are never reused, so a window's slot, once dead, stays dead, and only the
+// owner thread kills its windows, under its queue's lock. Dispatching therefore locks nothing.
+// One more lock, taken only by the rare calls (classes, making a window or a queue, a thread's
+// end), guards the bookkeeping. No lock is held while a window procedure runs, so it may call
+// back in; no two locks are ever held at once. A thread blocked in GetMessageA sleeps on its
+// queue's condition variable.
 #include "windows.h"
 
 #include <dlfcn.h>
@@ -9,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -16,7 +22,6 @@
 #include <new>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -85,6 +90,13 @@ class MessageRing {
     m_nCount = nKept;
   }
 
+  // Removes every message and gives back the memory.
+  void Reset() noexcept {
+    std::vector<MSG>().swap(m_slots);
+    m_nHead = 0;
+    m_nCount = 0;
+  }
+
  private:
   std::size_t Slot(std::size_t i) const noexcept { return (m_nHead + i) & (m_slots.size() - 1); }
 
@@ -105,13 +117,20 @@ class MessageRing {
   std::size_t m_nCount = 0;
 };
 
-// One thread's message queue; made when the thread first needs one, freed when it ends.
+// One thread's message queue; made when the thread first needs one. When the thread ends its
+// queue is emptied and kept for the next thread that needs one, never freed: a poster that
+// looked a window up just before its thread ended may still lock the queue, and then finds
+// the window dead.
 struct Queue {
+  std::mutex mutex;
   std::condition_variable cond;  // signalled on a post or quit request while someone waits
   int nWaiters = 0;              // threads blocked on cond; a post wakes only when there are
   MessageRing messages;
   bool bQuit = false;  // PostQuitMessage was called and WM_QUIT not yet retrieved
   int nQuitCode = 0;
+  // The indices of the thread's live windows. Only the owner thread touches it.
+  std::vector<uint32_t> windows;
+  Queue* pNextFree = nullptr;  // in the list of queues kept for reuse; under the registry lock
 };
 
 struct WindowClass {
@@ -121,21 +140,33 @@ struct WindowClass {
   int nWindows;
 };
 
-struct Window {
-  Queue* pOwner;  // the creating thread's queue
-  WNDPROC pfnWndProc;
-  ATOM atom;         // of its class
-  bool bDestroying;  // WM_DESTROY is being sent; the window is still valid
+// One window's place in the handle table, used by one window only. pOwner is published last
+// when the window is made and cleared when it goes, both under the owner's queue lock or before
+// anyone knows the handle; the other fields are written before it is published and never again,
+// except bDestroying, which only the owner thread touches.
+struct WindowSlot {
+  std::atomic<Queue*> pOwner{nullptr};  // the owner thread's queue while the window lives
+  WNDPROC pfnWndProc = nullptr;
+  ATOM atom = 0;             // of its class
+  bool bDestroying = false;  // WM_DESTROY is being sent; the window is still valid
 };
+
+// The handle table: chunks of slots made as windows are made, never freed, so a lookup needs
+// no lock. Window n has the handle kFirstWindow + 2n.
+constexpr std::size_t kChunkSlots = 1024;
+constexpr std::size_t kChunks = 4096;  // about four million windows in a process's life
 
 // Everything shared between threads. Made on first use and never destroyed: other libraries'
 // threads may still post while the process exits.
 struct Globals {
-  std::mutex mutex;
+  // Guards classes, nWindowsMade, making chunks and pFreeQueues. Never held together with a
+  // queue's lock.
+  std::mutex registry;
   std::vector<WindowClass> classes;
-  std::unordered_map<uintptr_t, Window> windows;
-  uintptr_t nWindowsMade = 0;
+  uint32_t nWindowsMade = 0;
   unsigned nNextAtom = kFirstAtom;
+  Queue* pFreeQueues = nullptr;
+  std::atomic<WindowSlot*> chunks[kChunks] = {};
 };
 
 Globals& G() {
@@ -145,9 +176,9 @@ Globals& G() {
 
 thread_local DWORD t_dwLastError = ERROR_SUCCESS;
 thread_local DWORD t_dwThreadId = 0;
-thread_local Queue* t_pQueue = nullptr;  // guarded by G().mutex once made
+thread_local Queue* t_pQueue = nullptr;  // the calling thread's queue, once made
 
-// Ends the thread's windows and frees its queue when the thread ends. The windows get no
+// Empties the thread's queue and ends its windows when the thread ends. The windows get no
 // WM_DESTROY: their thread can no longer run a window procedure.
 struct QueueReaper {
   QueueReaper() = default;
@@ -170,7 +201,7 @@ bool SameClassName(const std::string& a, const char* b) noexcept {
   return i == a.size() && b[i] == '\0';
 }
 
-// The class named by a name or an atom, or null. Caller holds the lock.
+// The class named by a name or an atom, or null. Caller holds the registry lock.
 WindowClass* FindClass(LPCSTR pszClass) noexcept {
   if (pszClass == nullptr) return nullptr;
   for (WindowClass& c : G().classes) {
@@ -182,42 +213,93 @@ WindowClass* FindClass(LPCSTR pszClass) noexcept {
   return nullptr;
 }
 
-// The live window hWnd, or null. Caller holds the lock.
-Window* LookupWindow(HWND hWnd) noexcept {
-  auto it = G().windows.find(reinterpret_cast<uintptr_t>(hWnd));
-  return it == G().windows.end() ? nullptr : &it->second;
+HWND HandleOf(uint32_t n) noexcept {
+  return reinterpret_cast<HWND>(kFirstWindow + 2 * uintptr_t{n});
 }
 
-// Removes a window and every message still queued for it. Caller holds the lock.
-void EraseWindow(HWND hWnd, const Window& window) noexcept {
-  window.pOwner->messages.EraseWindow(hWnd);
-  WindowClass* pClass = FindClass(reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(window.atom)));
+// The slot of handle hWnd, live or not, or null when no window ever had that handle. No lock.
+WindowSlot* FindSlot(HWND hWnd) noexcept {
+  const auto nHandle = reinterpret_cast<uintptr_t>(hWnd);
+  if (nHandle < kFirstWindow || (nHandle & 1) != 0) return nullptr;
+  const uintptr_t n = (nHandle - kFirstWindow) / 2;
+  if (n >= kChunks * kChunkSlots) return nullptr;
+  WindowSlot* pChunk = G().chunks[n / kChunkSlots].load(std::memory_order_acquire);
+  return pChunk == nullptr ? nullptr : &pChunk[n % kChunkSlots];
+}
+
+// The queue of the thread that owns the live window hWnd, or null. No lock. For any thread but
+// the owner the answer may be out of date at once; the owner's own windows cannot go meanwhile.
+Queue* OwnerOf(HWND hWnd, WindowSlot** ppSlot = nullptr) noexcept {
+  WindowSlot* pSlot = FindSlot(hWnd);
+  if (ppSlot != nullptr) *ppSlot = pSlot;
+  return pSlot == nullptr ? nullptr : pSlot->pOwner.load(std::memory_order_acquire);
+}
+
+// Counts a window of class atom as gone. Takes the registry lock.
+void ForgetWindowClass(ATOM atom) noexcept {
+  std::lock_guard<std::mutex> lock(G().registry);
+  WindowClass* pClass = FindClass(reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(atom)));
   if (pClass != nullptr) --pClass->nWindows;
-  G().windows.erase(reinterpret_cast<uintptr_t>(hWnd));
+}
+
+// Ends window n of the calling thread, whose queue is pQueue: the handle is dead from here on
+// and the messages still queued for it go. Owner thread only; takes the queue's lock, then the
+// registry lock.
+void KillWindow(Queue* pQueue, uint32_t n, WindowSlot& slot) noexcept {
+  {
+    std::lock_guard<std::mutex> lock(pQueue->mutex);
+    slot.pOwner.store(nullptr, std::memory_order_release);
+    pQueue->messages.EraseWindow(HandleOf(n));
+  }
+  std::vector<uint32_t>& windows = pQueue->windows;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    if (windows[i] != n) continue;
+    windows[i] = windows.back();
+    windows.pop_back();
+    break;
+  }
+  ForgetWindowClass(slot.atom);
 }
 
 QueueReaper::~QueueReaper() {
-  std::lock_guard<std::mutex> lock(G().mutex);
   Queue* pQueue = t_pQueue;
   if (pQueue == nullptr) return;
-  for (auto it = G().windows.begin(); it != G().windows.end();) {
-    auto next = std::next(it);
-    if (it->second.pOwner == pQueue) EraseWindow(reinterpret_cast<HWND>(it->first), it->second);
-    it = next;
+  std::vector<uint32_t> windows;
+  windows.swap(pQueue->windows);
+  {
+    std::lock_guard<std::mutex> lock(pQueue->mutex);
+    for (uint32_t n : windows)
+      FindSlot(HandleOf(n))->pOwner.store(nullptr, std::memory_order_release);
+    pQueue->messages.Reset();
+    pQueue->bQuit = false;
+    pQueue->nQuitCode = 0;
   }
-  delete pQueue;
+  for (uint32_t n : windows) ForgetWindowClass(FindSlot(HandleOf(n))->atom);
+  std::lock_guard<std::mutex> lock(G().registry);
+  pQueue->pNextFree = G().pFreeQueues;
+  G().pFreeQueues = pQueue;
   t_pQueue = nullptr;
 }
 
-// Arranges for the calling thread's queue to be freed when the thread ends. Called before the
+// Arranges for the calling thread's queue to be freed when the thread ends. Called before any
 // lock is taken by every function that may make a queue: the registration may wait for the
 // dynamic loader's lock, and a thread inside dlclose holds that lock and may call in here.
 void ArmQueueReaper() noexcept { static thread_local QueueReaper t_reaper; }
 
-// The calling thread's queue, made on first use; null when memory ran out. Caller has armed
-// the reaper and holds the lock.
+// The calling thread's queue, made (or taken from the kept ones) on first use; null when
+// memory ran out. Caller has armed the reaper and holds no lock.
 Queue* CurrentQueue() noexcept {
-  if (t_pQueue == nullptr) t_pQueue = new (std::nothrow) Queue;
+  if (t_pQueue != nullptr) return t_pQueue;
+  {
+    std::lock_guard<std::mutex> lock(G().registry);
+    if (G().pFreeQueues != nullptr) {
+      t_pQueue = G().pFreeQueues;
+      G().pFreeQueues = t_pQueue->pNextFree;
+      t_pQueue->pNextFree = nullptr;
+      return t_pQueue;
+    }
+  }
+  t_pQueue = new (std::nothrow) Queue;
   return t_pQueue;
 }
 
@@ -235,27 +317,25 @@ enum class Retrieved { kMessage, kNone, kFailed };
 
 // The common part of GetMessageA and PeekMessageA. Posted messages come first, in posting
 // order; WM_QUIT from PostQuitMessage only when none of them matches, and whatever the filter.
+// Takes the calling thread's queue lock.
 Retrieved Retrieve(MSG* pMsg, HWND hFilter, UINT nMin, UINT nMax, bool bRemove, bool bWait) {
   if (pMsg == nullptr) {
     t_dwLastError = ERROR_INVALID_PARAMETER;
     return Retrieved::kFailed;
   }
   ArmQueueReaper();
-  std::unique_lock<std::mutex> lock(G().mutex);
   Queue* pQueue = CurrentQueue();
   if (pQueue == nullptr) {
     t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
     return Retrieved::kFailed;
   }
-  if (hFilter != nullptr && hFilter != kThreadMessagesOnly) {
-    // Another thread's window would never match here; say so instead of blocking for ever.
-    const Window* pWindow = LookupWindow(hFilter);
-    if (pWindow == nullptr || pWindow->pOwner != pQueue) {
-      t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
-      return Retrieved::kFailed;
-    }
+  // Another thread's window would never match here; say so instead of blocking for ever. Only
+  // this thread destroys its windows, so the filter window stays valid while it waits.
+  if (hFilter != nullptr && hFilter != kThreadMessagesOnly && OwnerOf(hFilter) != pQueue) {
+    t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
+    return Retrieved::kFailed;
   }
-  // Only this thread destroys its windows, so the filter window stays valid while it waits.
+  std::unique_lock<std::mutex> lock(pQueue->mutex);
   for (;;) {
     MessageRing& messages = pQueue->messages;
     for (std::size_t i = 0; i < messages.Size(); ++i) {
@@ -280,15 +360,15 @@ Retrieved Retrieve(MSG* pMsg, HWND hFilter, UINT nMin, UINT nMax, bool bRemove, 
 }
 
 // Blocks until the calling thread's queue holds a message (or a quit request), at most
-// nTimeoutMs (INFINITE: without limit).
+// nTimeoutMs (INFINITE: without limit). Takes the calling thread's queue lock.
 DWORD WaitForInput(DWORD nTimeoutMs) {
   ArmQueueReaper();
-  std::unique_lock<std::mutex> lock(G().mutex);
   Queue* pQueue = CurrentQueue();
   if (pQueue == nullptr) {
     t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
     return WAIT_FAILED;
   }
+  std::unique_lock<std::mutex> lock(pQueue->mutex);
   const auto HasInput = [pQueue] { return pQueue->messages.Size() > 0 || pQueue->bQuit; };
   ++pQueue->nWaiters;
   bool bReady;
@@ -312,7 +392,7 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* lpWndClass) {
     t_dwLastError = ERROR_INVALID_PARAMETER;
     return 0;
   }
-  std::lock_guard<std::mutex> lock(G().mutex);
+  std::lock_guard<std::mutex> lock(G().registry);
   if (FindClass(lpWndClass->lpszClassName) != nullptr) {
     t_dwLastError = ERROR_CLASS_ALREADY_EXISTS;
     return 0;
@@ -333,7 +413,7 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* lpWndClass) {
 }
 
 BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE /*hInstance*/) {
-  std::lock_guard<std::mutex> lock(G().mutex);
+  std::lock_guard<std::mutex> lock(G().registry);
   WindowClass* pClass = FindClass(lpClassName);
   if (pClass == nullptr) {
     t_dwLastError = ERROR_CLASS_DOES_NOT_EXIST;
@@ -350,40 +430,64 @@ BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE /*hInstance*/) {
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
                             int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                             HINSTANCE hInstance, LPVOID lpParam) {
-  HWND hWnd;
-  WNDPROC pfnWndProc;
   ArmQueueReaper();
+  Queue* pQueue = CurrentQueue();
+  if (pQueue == nullptr) {
+    t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
+    return nullptr;
+  }
+  // Room for the new window in the thread's list first, so that nothing fails once the window
+  // exists.
+  std::vector<uint32_t>& windows = pQueue->windows;
+  if (windows.size() == windows.capacity()) {
+    try {
+      windows.reserve(windows.empty() ? 8 : 2 * windows.size());
+    } catch (...) {
+      t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
+      return nullptr;
+    }
+  }
+  uint32_t n;
+  WNDPROC pfnWndProc;
   {
-    std::lock_guard<std::mutex> lock(G().mutex);
+    std::lock_guard<std::mutex> lock(G().registry);
     WindowClass* pClass = FindClass(lpClassName);
     if (pClass == nullptr) {
       t_dwLastError = ERROR_CANNOT_FIND_WND_CLASS;
       return nullptr;
     }
     // A parent means nothing more here than in a message-only window, but it must exist.
-    if (hWndParent != nullptr && hWndParent != HWND_MESSAGE &&
-        LookupWindow(hWndParent) == nullptr) {
+    if (hWndParent != nullptr && hWndParent != HWND_MESSAGE && OwnerOf(hWndParent) == nullptr) {
       t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
       return nullptr;
     }
-    Queue* pQueue = CurrentQueue();
-    if (pQueue == nullptr) {
+    // Handles are never reused, so a stale handle stays invalid.
+    n = G().nWindowsMade;
+    if (n >= kChunks * kChunkSlots) {
       t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
       return nullptr;
     }
-    // Even numbers from 0x10000 up, never reused, so a stale handle stays invalid.
-    const uintptr_t nHandle = kFirstWindow + 2 * G().nWindowsMade;
+    std::atomic<WindowSlot*>& chunk = G().chunks[n / kChunkSlots];
+    WindowSlot* pChunk = chunk.load(std::memory_order_relaxed);
+    if (pChunk == nullptr) {
+      pChunk = new (std::nothrow) WindowSlot[kChunkSlots];
+      if (pChunk == nullptr) {
+        t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+      }
+      chunk.store(pChunk, std::memory_order_release);
+    }
+    WindowSlot& slot = pChunk[n % kChunkSlots];
     pfnWndProc = pClass->pfnWndProc;
-    try {
-      G().windows.emplace(nHandle, Window{pQueue, pfnWndProc, pClass->atom, false});
-    } catch (...) {
-      t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
-      return nullptr;
-    }
+    slot.pfnWndProc = pfnWndProc;
+    slot.atom = pClass->atom;
+    slot.bDestroying = false;
+    slot.pOwner.store(pQueue, std::memory_order_release);
     ++G().nWindowsMade;
     ++pClass->nWindows;
-    hWnd = reinterpret_cast<HWND>(nHandle);
   }
+  windows.push_back(n);  // room was made above
+  const HWND hWnd = HandleOf(n);
   CreateStruct create = {lpParam,
                          hInstance,
                          hMenu,
@@ -405,33 +509,26 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
 }
 
 BOOL WINAPI DestroyWindow(HWND hWnd) {
-  WNDPROC pfnWndProc;
-  {
-    std::lock_guard<std::mutex> lock(G().mutex);
-    Window* pWindow = LookupWindow(hWnd);
-    if (pWindow == nullptr) {
-      t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
-      return FALSE;
-    }
-    if (pWindow->pOwner != t_pQueue) {
-      t_dwLastError = ERROR_ACCESS_DENIED;
-      return FALSE;
-    }
-    if (pWindow->bDestroying) return TRUE;  // called again from its own WM_DESTROY
-    pWindow->bDestroying = true;
-    pfnWndProc = pWindow->pfnWndProc;
+  WindowSlot* pSlot = nullptr;
+  Queue* pOwner = OwnerOf(hWnd, &pSlot);
+  if (pOwner == nullptr) {
+    t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
+    return FALSE;
   }
-  pfnWndProc(hWnd, WM_DESTROY, 0, 0);
-  std::lock_guard<std::mutex> lock(G().mutex);
-  // Only this thread removes its windows, so the window is still there.
-  EraseWindow(hWnd, *LookupWindow(hWnd));
+  if (pOwner != t_pQueue) {
+    t_dwLastError = ERROR_ACCESS_DENIED;
+    return FALSE;
+  }
+  // From here on the window is the calling thread's, and only this thread can end it.
+  if (pSlot->bDestroying) return TRUE;  // called again from its own WM_DESTROY
+  pSlot->bDestroying = true;
+  pSlot->pfnWndProc(hWnd, WM_DESTROY, 0, 0);
+  KillWindow(pOwner, static_cast<uint32_t>((reinterpret_cast<uintptr_t>(hWnd) - kFirstWindow) / 2),
+             *pSlot);
   return TRUE;
 }
 
-BOOL WINAPI IsWindow(HWND hWnd) {
-  std::lock_guard<std::mutex> lock(G().mutex);
-  return LookupWindow(hWnd) != nullptr ? TRUE : FALSE;
-}
+BOOL WINAPI IsWindow(HWND hWnd) { return OwnerOf(hWnd) != nullptr ? TRUE : FALSE; }
 
 LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
   if (Msg == WM_CLOSE) DestroyWindow(hWnd);
@@ -439,35 +536,46 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM /*wParam*/, LPARAM /*l
 }
 
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  if (hWnd == nullptr) ArmQueueReaper();
-  const DWORD dwTime = GetTickCount();  // read before the lock, which every thread shares
-  std::lock_guard<std::mutex> lock(G().mutex);
+  WindowSlot* pSlot = nullptr;
   Queue* pQueue;
   if (hWnd == nullptr) {
+    ArmQueueReaper();
     pQueue = CurrentQueue();
     if (pQueue == nullptr) {
       t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
       return FALSE;
     }
   } else {
-    const Window* pWindow = LookupWindow(hWnd);
-    if (pWindow == nullptr) {
+    pQueue = OwnerOf(hWnd, &pSlot);
+    if (pQueue == nullptr) {
       t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
       return FALSE;
     }
-    pQueue = pWindow->pOwner;
   }
-  if (pQueue->messages.Size() >= kQueueLimit) {
-    t_dwLastError = ERROR_NOT_ENOUGH_QUOTA;
-    return FALSE;
+  const DWORD dwTime = GetTickCount();  // read before the lock, which the owner shares
+  bool bWake;
+  {
+    std::lock_guard<std::mutex> lock(pQueue->mutex);
+    // The window may have gone since it was looked up: its owner ends it under this lock.
+    if (pSlot != nullptr && pSlot->pOwner.load(std::memory_order_relaxed) != pQueue) {
+      t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
+      return FALSE;
+    }
+    if (pQueue->messages.Size() >= kQueueLimit) {
+      t_dwLastError = ERROR_NOT_ENOUGH_QUOTA;
+      return FALSE;
+    }
+    const MSG msg = {hWnd, Msg, wParam, lParam, dwTime, {0, 0}};
+    if (!pQueue->messages.PushBack(msg)) {
+      t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
+      return FALSE;
+    }
+    // A wake-up costs a system call: make one only when the owner is blocked waiting.
+    bWake = pQueue->nWaiters > 0;
   }
-  const MSG msg = {hWnd, Msg, wParam, lParam, dwTime, {0, 0}};
-  if (!pQueue->messages.PushBack(msg)) {
-    t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
-    return FALSE;
-  }
-  // A wake-up costs a system call: make one only when the owner is blocked waiting.
-  if (pQueue->nWaiters > 0) pQueue->cond.notify_one();
+  // Woken once the lock is let go, so that the owner does not wake only to wait for it. The
+  // queue is never freed, so it is still there; at worst its owner wakes for nothing.
+  if (bWake) pQueue->cond.notify_one();
   return TRUE;
 }
 
@@ -494,31 +602,32 @@ BOOL WINAPI TranslateMessage(const MSG* /*lpMsg*/) { return FALSE; }
 
 LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
   if (lpMsg == nullptr || lpMsg->hwnd == nullptr) return 0;
-  WNDPROC pfnWndProc;
-  {
-    std::lock_guard<std::mutex> lock(G().mutex);
-    const Window* pWindow = LookupWindow(lpMsg->hwnd);
-    if (pWindow == nullptr) {
-      t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
-      return 0;
-    }
-    if (pWindow->pOwner != t_pQueue) {
-      t_dwLastError = ERROR_MESSAGE_SYNC_ONLY;
-      return 0;
-    }
-    pfnWndProc = pWindow->pfnWndProc;
+  // No lock: a window that is the calling thread's stays so until this thread ends it.
+  WindowSlot* pSlot = nullptr;
+  const Queue* pOwner = OwnerOf(lpMsg->hwnd, &pSlot);
+  if (pOwner == nullptr) {
+    t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
+    return 0;
   }
-  return pfnWndProc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+  if (pOwner != t_pQueue) {
+    t_dwLastError = ERROR_MESSAGE_SYNC_ONLY;
+    return 0;
+  }
+  return pSlot->pfnWndProc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
 void WINAPI PostQuitMessage(int nExitCode) {
   ArmQueueReaper();
-  std::lock_guard<std::mutex> lock(G().mutex);
   Queue* pQueue = CurrentQueue();
   if (pQueue == nullptr) return;
-  pQueue->bQuit = true;
-  pQueue->nQuitCode = nExitCode;
-  pQueue->cond.notify_one();
+  bool bWake;
+  {
+    std::lock_guard<std::mutex> lock(pQueue->mutex);
+    pQueue->bQuit = true;
+    pQueue->nQuitCode = nExitCode;
+    bWake = pQueue->nWaiters > 0;
+  }
+  if (bWake) pQueue->cond.notify_one();
 }
 
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {

@@ -2,14 +2,16 @@
 
 #include <cstring>
 
-#include "platform/afx.h"
+#include "result/record_buffers.h"
 
-CQueryRecord::~CQueryRecord() { AfxFree(m_pData); }
+CQueryRecord::~CQueryRecord() { GiveRecordBuffer(m_pData, m_nCapacity); }
 
 void CQueryRecord::Load(const unsigned char* pSource, std::size_t nSize) {
-  auto* pData = static_cast<unsigned char*>(AfxAlloc(nSize));
+  std::size_t nCapacity = 0;
+  auto* pData = static_cast<unsigned char*>(TakeRecordBuffer(nSize, &nCapacity));
   if (nSize > 0) std::memcpy(pData, pSource, nSize);
-  AfxFree(m_pData);
+  GiveRecordBuffer(m_pData, m_nCapacity);
   m_pData = pData;
   m_nSize = nSize;
+  m_nCapacity = nCapacity;
 }

@@ -63,6 +63,32 @@ int main(int argc, char** argv) {
     }
     return true;
   });
+  // The same copy under a slim reader/writer lock, which is not re-entrant: what a lighter lock
+  // would save.
+  SRWLOCK srw = SRWLOCK_INIT;
+  harness.Add("BM_Baseline_Copy284UnderSRWLock", [&](uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) {
+      DoNotOptimize(source);
+      AcquireSRWLockExclusive(&srw);
+      std::memcpy(target, source, sizeof(source));
+      DoNotOptimize(target);
+      ClobberMemory();
+      ReleaseSRWLockExclusive(&srw);
+    }
+    return true;
+  });
+  // The same copy with a length the compiler cannot see, as the pull has it: a call into the
+  // C library's memcpy instead of a few inlined moves.
+  volatile std::size_t nLength = sizeof(source);
+  harness.Add("BM_Baseline_Copy284UnseenLength", [&](uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) {
+      DoNotOptimize(source);
+      std::memcpy(target, source, nLength);
+      DoNotOptimize(target);
+      ClobberMemory();
+    }
+    return true;
+  });
   harness.Add("BM_Pull284", [&](uint64_t n) {
     int nKind = -1;
     for (uint64_t i = 0; i < n; ++i) {
@@ -111,6 +137,8 @@ int main(int argc, char** argv) {
   harness.Run();
   harness.PrintRatio("BM_Pull284", "BM_Baseline_Copy284", 2.0);
   harness.PrintRatio("BM_Baseline_Copy284UnderCriticalSection", "BM_Baseline_Copy284", 0);
+  harness.PrintRatio("BM_Baseline_Copy284UnderSRWLock", "BM_Baseline_Copy284", 0);
+  harness.PrintRatio("BM_Baseline_Copy284UnseenLength", "BM_Baseline_Copy284", 0);
   for (const char* pszThreads : {"1", "2", "4"}) {
     const std::string suffix = std::string("/") + pszThreads + "/real_time";
     // Under Wine the sink may cost at most a tenth more than the bare post.

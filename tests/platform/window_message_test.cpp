@@ -3,6 +3,7 @@
 // Windows, the case says so.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -199,6 +200,66 @@ TEST_F(MessageWindowTest, WindowGoesWithItsThread) {
   ASSERT_NE(nullptr, hWnd);
   EXPECT_FALSE(IsWindow(hWnd));
   EXPECT_FALSE(PostMessageA(hWnd, WM_USER, 0, 0));
+}
+
+// A new thread's queue is empty, whatever an ended thread left in its own: posted and thread
+// messages, and a quit request.
+TEST_F(MessageWindowTest, NewThreadStartsWithAnEmptyQueue) {
+  for (int i = 0; i < 3; ++i) {
+    std::thread leaver([] {
+      HWND hWnd = MakeWindow();
+      PostMessageA(hWnd, WM_USER + 3, 1, 0);
+      PostMessageA(nullptr, WM_USER + 3, 2, 0);
+      PostQuitMessage(4);
+    });
+    leaver.join();
+    BOOL bFound = TRUE;
+    std::thread newcomer([&bFound] {
+      MSG msg;
+      bFound = PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+    });
+    newcomer.join();
+    EXPECT_FALSE(bFound) << "round " << i;
+  }
+}
+
+// Posts keep arriving at windows whose threads end one after another. A post either reaches
+// the window it named, on that window's thread, or fails: a thread never finds a message for a
+// window that is not its own, not even one that an ended thread owned.
+TEST_F(MessageWindowTest, PostsRacingWithTheOwnersEndReachOnlyTheirWindow) {
+  constexpr int kOwners = 100;
+  std::atomic<HWND> hTarget{nullptr};
+  std::atomic<bool> bStop{false};
+  std::atomic<long> nPosts{0};
+  std::vector<std::thread> posters;
+  for (int p = 0; p < 2; ++p) {
+    posters.emplace_back([&] {
+      while (!bStop.load()) {
+        HWND hWnd = hTarget.load();
+        if (hWnd != nullptr && PostMessageA(hWnd, WM_USER + 9, 0, 0)) nPosts.fetch_add(1);
+      }
+    });
+  }
+  int nStrays = 0;
+  for (int i = 0; i < kOwners; ++i) {
+    std::thread owner([&] {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ++nStrays;  // before any window
+      HWND hWnd = MakeWindow();
+      const long nBefore = nPosts.load();
+      hTarget.store(hWnd);
+      while (nPosts.load() < nBefore + 20) std::this_thread::yield();
+      // Bounded: with no limit on a queue (Wine), the posters could outrun the loop below.
+      for (int n = 0; n < 100 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
+        if (msg.hwnd != hWnd) ++nStrays;
+      }
+      // Ends with its window and whatever was posted since.
+    });
+    owner.join();
+  }
+  bStop.store(true);
+  for (std::thread& t : posters) t.join();
+  EXPECT_EQ(0, nStrays);
 }
 
 TEST_F(MessageWindowTest, FailuresSetTheLastError) {

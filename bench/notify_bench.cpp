@@ -198,6 +198,8 @@ int main(int argc, char** argv) {
     const std::string notification =
         std::string("BM_NotificationCrossThread/") + pszThreads + "/real_time";
     const std::string bare = std::string("BM_BarePostCrossThread/") + pszThreads + "/real_time";
+    PrintRatioLine(bare + " (each)", baseline, PerMessage(reporter.Ns(bare)), reporter.Ns(baseline),
+                   RatioGoal::kNone, 0);
     PrintRatioLine(notification + " (each)", baseline, PerMessage(reporter.Ns(notification)),
                    reporter.Ns(baseline), RatioGoal::kNone, 0);
     reporter.PrintRateRatio(notification, bare, 0.95);

@@ -140,10 +140,10 @@ struct WindowClass {
   int nWindows;
 };
 
-// One window's place in the handle table, used by one window only. pOwner is published last
-// when the window is made and cleared when it goes, both under the owner's queue lock or before
-// anyone knows the handle; the other fields are written before it is published and never again,
-// except bDestroying, which only the owner thread touches.
+// One window's place in the handle table, used by one window only. pOwner is set last when the
+// window is made, before anyone knows its handle, and cleared under the owner's queue lock when
+// it goes; the other fields are written before pOwner is set and never again, except
+// bDestroying, which only the owner thread touches.
 struct WindowSlot {
   std::atomic<Queue*> pOwner{nullptr};  // the owner thread's queue while the window lives
   WNDPROC pfnWndProc = nullptr;
@@ -281,9 +281,9 @@ QueueReaper::~QueueReaper() {
   t_pQueue = nullptr;
 }
 
-// Arranges for the calling thread's queue to be freed when the thread ends. Called before any
-// lock is taken by every function that may make a queue: the registration may wait for the
-// dynamic loader's lock, and a thread inside dlclose holds that lock and may call in here.
+// Arranges for the calling thread's queue to be emptied and kept when the thread ends. Called
+// before any lock is taken by every function that may make a queue: the registration may wait for
+// the dynamic loader's lock, and a thread inside dlclose holds that lock and may call in here.
 void ArmQueueReaper() noexcept { static thread_local QueueReaper t_reaper; }
 
 // The calling thread's queue, made (or taken from the kept ones) on first use; null when

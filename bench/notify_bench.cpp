@@ -4,6 +4,7 @@
 // same run.
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -12,6 +13,7 @@
 
 #include "counters/counters.h"
 #include "flow_window.h"
+#include "message_window.h"
 #include "norlen.h"
 #include "notify/msg_notify_sink.h"
 #include "notify_cases.h"
@@ -93,7 +95,7 @@ BENCHMARK(BM_NotificationCrossThread)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
 // The library's own part of a notification: the window belongs to the benchmark's thread and
 // its queue is emptied outside the timed region, so no thread wakes another.
 void BM_NotificationOwnQueue(benchmark::State& state) {
-  COwnWindow window("NorlenBenchOwn");
+  MessageWindow window(nullptr);
   CMsgNotifySink sink(g_pQueries);
   sink.Init(window.Handle());
   const CString id("IDENT");
@@ -103,7 +105,7 @@ void BM_NotificationOwnQueue(benchmark::State& state) {
     sink.OnNotify1(id, key, ++nValue);
     if ((nValue & 4095) == 0) {
       state.PauseTiming();
-      window.Drain();
+      window.Pump(INT_MAX);  // empties the queue; the messages go nowhere
       state.ResumeTiming();
     }
   }
@@ -112,7 +114,7 @@ void BM_NotificationOwnQueue(benchmark::State& state) {
 BENCHMARK(BM_NotificationOwnQueue);
 
 void BM_Baseline_Copy284(benchmark::State& state) {
-  unsigned char source[284];
+  unsigned char source[NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_TEXT_VALUES)];
   unsigned char target[NORLEN_PAYLOAD_CAPACITY];
   std::memset(source, 2, sizeof(source));
   for (auto _ : state) {
@@ -126,7 +128,7 @@ BENCHMARK(BM_Baseline_Copy284);
 
 // Pulls the slot that a kind-0 notification's post named, a 284-byte record, again and again.
 void BM_Pull284(benchmark::State& state) {
-  COwnWindow window("NorlenBenchPull");
+  MessageWindow window(nullptr);
   CMsgNotifySink sink(g_pQueries);
   sink.Init(window.Handle());
   int nSlot = -1;

@@ -1,39 +1,11 @@
-// What the notification benchmarks of both builds share: a window of the calling thread, and
-// the ring slot that one notification's post named.
+// What the notification benchmarks of both builds share: the ring slot that one notification's
+// post named, found in the queue of a window of the calling thread (a MessageWindow).
 #ifndef NORLEN_BENCH_NOTIFY_CASES_H_
 #define NORLEN_BENCH_NOTIFY_CASES_H_
 
 #include "norlen.h"
 #include "notify/msg_notify_sink.h"
 #include "platform/win.h"
-
-// A message-only window of the calling thread; its queue is emptied by the owner with Drain.
-class COwnWindow {
- public:
-  explicit COwnWindow(const char* pszClass) {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = pszClass;
-    RegisterClassA(&wc);
-    m_hWnd =
-        CreateWindowExA(0, pszClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  }
-  COwnWindow(const COwnWindow&) = delete;
-  COwnWindow& operator=(const COwnWindow&) = delete;
-  ~COwnWindow() {
-    Drain();
-    DestroyWindow(m_hWnd);
-  }
-  HWND Handle() const { return m_hWnd; }
-  void Drain() {
-    MSG msg;
-    while (PeekMessageA(&msg, m_hWnd, 0, 0, PM_REMOVE)) {
-    }
-  }
-
- private:
-  HWND m_hWnd;
-};
 
 // Sends one kind-0 notification (a 284-byte record) through the sink, whose window must belong
 // to the calling thread, and finds the slot its WM_QZNOTIFY named. False when no such message

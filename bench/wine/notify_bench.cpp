@@ -7,6 +7,7 @@
 
 #include "counters/counters.h"
 #include "flow_window.h"
+#include "message_window.h"
 #include "mini_bench.h"
 #include "norlen.h"
 #include "notify/msg_notify_sink.h"
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   CQueryStore queries(&cookies, &log);  // what the sinks complete requests through (none come)
   CMsgNotifySink flowSink(&queries);
   flowSink.Init(window.Handle());
-  COwnWindow own("NorlenBenchPull");
+  MessageWindow own(nullptr);
   CMsgNotifySink pullSink(&queries);
   pullSink.Init(own.Handle());
   int nSlot = -1;
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  unsigned char source[284];
+  unsigned char source[NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_TEXT_VALUES)];
   std::memset(source, 2, sizeof(source));
   unsigned char target[NORLEN_PAYLOAD_CAPACITY];
   CCriticalSection cs;

@@ -124,6 +124,20 @@ typedef struct MSGParamQuery {
   int32_t RecCount;
 } MSGParamQuery;
 
+/* One query's answer as QZMGetQueryInfo gives it (our addition): what IMSGData gives, without
+   its records. The struct begins with its own size so it can grow: a client sets nSize to
+   sizeof(NorlenQueryInfo) as it knows it. 52 bytes. */
+typedef struct NorlenQueryInfo {
+  uint32_t cbSize;  /* bytes filled */
+  int32_t Value;    /* the completion value (GetValue) */
+  int32_t RecCount; /* RecCount as the answer gives it (GetRecCount) */
+  int32_t Count;    /* records held (GetCount) */
+  int32_t RecSize;  /* bytes per record; 0 without records (GetRecSize) */
+  char Rebuild;     /* the Rebuild character, '0' when none (GetRebuild) */
+  unsigned char Reserved[3];
+  unsigned char Head[28]; /* the head bytes (GetHead) */
+} NorlenQueryInfo;
+
 #pragma pack(pop)
 
 NORLEN_STATIC_ASSERT(sizeof(NotifyRecord) == 392, "NotifyRecord is 392 bytes");
@@ -153,6 +167,9 @@ NORLEN_STATIC_ASSERT(offsetof(MSGParamQuery, Key) == 9, "Key at 9");
 NORLEN_STATIC_ASSERT(offsetof(MSGParamQuery, TradeDate) == 28, "TradeDate at 28");
 NORLEN_STATIC_ASSERT(offsetof(MSGParamQuery, ResetSeed) == 32, "ResetSeed at 32");
 NORLEN_STATIC_ASSERT(offsetof(MSGParamQuery, RecCount) == 36, "RecCount at 36");
+NORLEN_STATIC_ASSERT(sizeof(NorlenQueryInfo) == 52, "NorlenQueryInfo is 52 bytes");
+NORLEN_STATIC_ASSERT(offsetof(NorlenQueryInfo, Rebuild) == 20, "Rebuild at 20");
+NORLEN_STATIC_ASSERT(offsetof(NorlenQueryInfo, Head) == 24, "Head at 24");
 
 /* Our addition: the kinds that carry a record, as one table that every client and tool reads
    instead of writing its own. X(kind, slot, layout): the record kind, the operation slot of the
@@ -316,6 +333,23 @@ NORLEN_API int NORLEN_CALL QZMRelease(unsigned long cookie);
 /* Fills at most nSize bytes of *pStats, sets cbSize to the number of bytes filled, and returns
    1; returns 0 (writing nothing) before QZMInit, after QZMFini, or with a null pointer. */
 NORLEN_API int NORLEN_CALL QZMGetStats(NorlenStats* pStats, int nSize);
+
+/* A query's answer by cookie, for clients that cannot call IMSGData (our additions: on 32-bit
+   Windows its methods are __thiscall, which most languages cannot call). They serve a result
+   once its answer is parsed, as QZMGetInterfaceQuery does, and only until it is released: with
+   two answers for one cookie, the second is served once the first is released. Like
+   QZMGetInterfaceQuery they serve also after QZMFini; unlike it they write no log line. They
+   change nothing. Any thread: a release on another thread at the same time cannot free the
+   result under the call.
+   QZMGetQueryInfo fills at most nSize bytes of *pInfo, sets cbSize to the number of bytes
+   filled and returns 1; without such a result, with a null pointer or nSize <= 0 it returns 0
+   and writes nothing.
+   QZMGetQueryRecords copies every record back to back and returns 1 when nSize is exactly
+   RecSize * Count (0 without records; pBuffer may then be null); otherwise, or without such a
+   result, it returns 0 and writes nothing: the all-or-nothing copy of GetRecords. */
+NORLEN_API int NORLEN_CALL QZMGetQueryInfo(unsigned long cookie, NorlenQueryInfo* pInfo, int nSize);
+NORLEN_API int NORLEN_CALL QZMGetQueryRecords(unsigned long cookie, unsigned char* pBuffer,
+                                              int nSize);
 
 #ifdef __cplusplus
 }

@@ -71,6 +71,14 @@ class CQueryStore : public IPeriodicTask {
   // handed out: the purge may delete it at any time. The store's lock is let go before this
   // returns: the caller may use the result until it is released. Any thread.
   CQueryResult* Find(unsigned long cookie) noexcept;
+  // Calls pRead(result, pContext) with the first result with the cookie that is not released,
+  // once its answer is parsed, and returns what pRead returns; 0 without such a result, or
+  // while it is still being parsed. pRead runs under m_csResults, so that a release on another
+  // thread and the purge behind it cannot delete the result while pRead reads it: pRead must
+  // only read the result and write its caller's memory, taking no lock and calling neither the
+  // messaging library, the logger nor a parser. Any thread.
+  int ReadServed(unsigned long cookie, int (*pRead)(CQueryResult& result, void* pContext) noexcept,
+                 void* pContext) noexcept;
   // True when any result, released or not, carries the cookie. Any thread.
   bool HoldsCookie(unsigned long cookie) noexcept;
 

@@ -52,6 +52,26 @@ OFFSET_IS(NorlenStats, Recorded, 8)
 OFFSET_IS(NorlenStats, KeepAlives, 96)
 OFFSET_IS(NorlenStats, SinkRegistrations, 208)
 
+SIZE_IS(NorlenQueryInfo, 52)
+OFFSET_IS(NorlenQueryInfo, cbSize, 0)
+OFFSET_IS(NorlenQueryInfo, Value, 4)
+OFFSET_IS(NorlenQueryInfo, RecCount, 8)
+OFFSET_IS(NorlenQueryInfo, Count, 12)
+OFFSET_IS(NorlenQueryInfo, RecSize, 16)
+OFFSET_IS(NorlenQueryInfo, Rebuild, 20)
+OFFSET_IS(NorlenQueryInfo, Head, 24)
+
+/* The kind table's payload length is a constant expression in every dialect. */
+typedef char payload_lengths[NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_TEXT_VALUES) == 284 &&
+                                     NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_KEY_VALUE_1) == 32 &&
+                                     NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_KEY_VALUES) == 36 &&
+                                     NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_KEY_TEXT_5) == 282 &&
+                                     NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_SHORT_TEXT) == 64 &&
+                                     NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_TEXT) == 0 &&
+                                     NORLEN_PAYLOAD_LENGTH(11) == 0
+                                 ? 1
+                                 : -1];
+
 typedef char message_numbers[WM_QZNOTIFY == 1144 && WM_QZREQNOTIFY == 1164 ? 1 : -1];
 
 #if defined(WIN32_LEAN_AND_MEAN)

@@ -82,3 +82,22 @@ def read_layouts(table_path):
             elif words[0] == "ctype":
                 table["ctype"][words[1]] = int(words[2])
     return table
+
+
+def main(argv):
+    """prototypes.py HEADER ABI: one line per export, "export NAME RESULT ARG...", each a width
+    in bytes under ABI, with a * before the width of a pointer (void: 0)."""
+    header, abi = argv[1], argv[2]
+
+    def word(c_type):
+        return ("*" if c_type.pointer else "") + str(c_type.width(abi))
+
+    for export in read_exports(header):
+        print(" ".join(["export", export.name, word(export.result)] +
+                       [word(t) for _, t in export.args]))
+    return 0
+
+
+if __name__ == "__main__":
+    import sys
+    sys.exit(main(sys.argv))

@@ -25,7 +25,7 @@ class CType:
         if self.pointer or self.base == "HWND":
             return widths["pointer"]
         return {"void": 0, "int": 4, "long": widths["long"], "unsigned long": widths["long"],
-                "char": 1}[self.base]
+                "char": 1, "unsigned char": 1}[self.base]
 
     def __repr__(self):
         return self.text

@@ -94,6 +94,18 @@ const EntryPoint kEntryPoints[] = {
        return QZMGetInterfaceQuery(ctx.dwCookie, &ctx.pData);
      },
      1, ExpectHandedOutOrNot, ExpectHandedOut, true},
+    {"QZMGetQueryInfo", StartAndCompleteQuery,
+     [](SweepContext& ctx) {
+       NorlenQueryInfo info;
+       return QZMGetQueryInfo(ctx.dwCookie, &info, sizeof(info));
+     },
+     1, nullptr, nullptr, false},
+    {"QZMGetQueryRecords", StartAndCompleteQuery,
+     [](SweepContext& ctx) {
+       unsigned char records[32];
+       return QZMGetQueryRecords(ctx.dwCookie, records, sizeof(records));
+     },
+     1, nullptr, nullptr, false},
     {"QZMRelease", StartAndCompleteQuery,
      [](SweepContext& ctx) { return QZMRelease(ctx.dwCookie); }, 1, ExpectNoLongerOutstanding,
      ExpectNotOutstanding, true},

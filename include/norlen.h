@@ -335,12 +335,11 @@ NORLEN_API int NORLEN_CALL QZMRelease(unsigned long cookie);
 NORLEN_API int NORLEN_CALL QZMGetStats(NorlenStats* pStats, int nSize);
 
 /* A query's answer by cookie, for clients that cannot call IMSGData (our additions: on 32-bit
-   Windows its methods are __thiscall, which most languages cannot call). They serve a result
-   once its answer is parsed, as QZMGetInterfaceQuery does, and only until it is released: with
-   two answers for one cookie, the second is served once the first is released. Like
-   QZMGetInterfaceQuery they serve also after QZMFini; unlike it they write no log line. They
-   change nothing. Any thread: a release on another thread at the same time cannot free the
-   result under the call.
+   Windows its methods are __thiscall, which most languages cannot call). They serve the result
+   that QZMGetInterfaceQuery would hand out: once its answer is parsed and until it is released
+   (with two answers for one cookie, the second once the first is released), also after
+   QZMFini. Unlike it they write no log line; they change nothing. Any thread: a release on
+   another thread at the same time cannot free the result under the call.
    QZMGetQueryInfo fills at most nSize bytes of *pInfo, sets cbSize to the number of bytes
    filled and returns 1; without such a result, with a null pointer or nSize <= 0 it returns 0
    and writes nothing.

@@ -132,12 +132,10 @@ CQueryResult* CQueryStore::Find(unsigned long cookie) noexcept {
 int CQueryStore::ReadServed(unsigned long cookie, int (*pRead)(CQueryResult&, void*) noexcept,
                             void* pContext) noexcept {
   CSingleLock lock(&m_csResults);
-  for (int i = 0; i < m_arResults.GetSize(); ++i) {
-    auto* pResult = static_cast<CQueryResult*>(m_arResults[i]);
-    if (pResult == nullptr || !pResult->HasCookie(cookie) || pResult->IsReleased()) continue;
-    return pResult->IsParsed() ? pRead(*pResult, pContext) : 0;
-  }
-  return 0;
+  const int nIndex = IndexOf(cookie, true);
+  if (nIndex < 0) return 0;
+  auto* pResult = static_cast<CQueryResult*>(m_arResults[nIndex]);
+  return pResult->IsParsed() ? pRead(*pResult, pContext) : 0;
 }
 
 bool CQueryStore::HoldsCookie(unsigned long cookie) noexcept {

@@ -1,5 +1,8 @@
 // A query's answer by cookie, without IMSGData: for clients whose language cannot make the
-// method calls of a C++ interface (on 32-bit Windows they are __thiscall).
+// method calls of a C++ interface (on 32-bit Windows they are __thiscall). Nothing here can
+// throw or allocate, so the exports need no Guarded.
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "core/norlen_app.h"

@@ -221,7 +221,9 @@ class Native:
     """The loaded library (`lib`) with every export declared, and the window calls (`win`).
 
     library: path or name of Norlen.dll / libnorlen.so; default the NORLEN_LIBRARY environment
-    variable, else the platform's name found by the system's loader. window_library (Linux
+    variable, else the platform's name found by the system's loader (on Windows, Python 3.8 and
+    later search neither PATH nor the current folder: give the full path, so that the DLLs
+    beside it are found too, or add the folder with os.add_dll_directory). window_library (Linux
     only): the emulation; default NORLEN_WIN32MSG, else libwin32msg.so beside the library."""
 
     def __init__(self, library=None, window_library=None):

@@ -93,16 +93,26 @@ int CMsgClient::GetTextLength(int nId) noexcept {
 
 unsigned long CMsgClient::NewCookie() noexcept {
   for (;;) {
-    uint32_t dwCookie;
+    uint32_t dwSeen;
     {
       CSingleLock lock(&m_csCookie);
-      m_dwCookie = m_dwCookie < 0xFFFFFFFFu ? m_dwCookie + 1 : 1;
-      dwCookie = m_dwCookie;
+      dwSeen = m_dwCookie;
     }
-    // Checked outside the counter's lock: no two locks are ever held together.
-    if (!m_pCookies->Contains(dwCookie) && !m_pQueries->HoldsCookie(dwCookie)) {
-      return dwCookie;
+    // The first cookie after the counter that neither the list nor the store holds: each is
+    // asked for its first free cookie from where the other one stopped, until they agree. Asked
+    // outside the counter's lock: no two locks are ever held together.
+    uint32_t dwCookie = dwSeen < 0xFFFFFFFFu ? dwSeen + 1 : 1;
+    for (;;) {
+      const uint32_t dwNotListed = m_pCookies->FirstFreeCookie(dwCookie);
+      dwCookie = m_pQueries->FirstFreeCookie(dwNotListed);
+      if (dwCookie == dwNotListed) break;
     }
+    CSingleLock lock(&m_csCookie);
+    // Another thread took a cookie meanwhile: the search starts again from its one, so no two
+    // threads are ever handed the same cookie.
+    if (m_dwCookie != dwSeen) continue;
+    m_dwCookie = dwCookie;
+    return dwCookie;
   }
 }
 

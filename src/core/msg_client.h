@@ -39,7 +39,8 @@ class CMsgClient {
   int GetTextLength(int nId) noexcept;
 
   // The next cookie: 1, 2, … 4294967295, 1 …, skipping cookies that are still outstanding or
-  // still name a stored result, so a new query is never handed an older query's result.
+  // still name a stored result, so a new query is never handed an older query's result. The
+  // skip costs a few steps per cookie skipped, each looked up once. Any client thread.
   unsigned long NewCookie() noexcept;
   // Pass a query on. 1 when the library's status is 0 or more; 0 when negative, and 0 without
   // an application object (nothing is sent then).

@@ -3,13 +3,16 @@
 #ifndef NORLEN_QUERY_COOKIE_LIST_H_
 #define NORLEN_QUERY_COOKIE_LIST_H_
 
+#include <cstdint>
+
 #include "platform/afx.h"
+#include "platform/id_table.h"
 #include "platform/thread_annotations.h"
 
-// Cookies in the order they were added, each at most once. Cookies are 32-bit: where unsigned
-// long is wider, a value above 0xFFFFFFFF is never held. Every operation takes the list's own
-// lock for its whole run and calls nothing outside the list, so any thread may call any of
-// them at any time.
+// Cookies, each at most once, found in a few steps however many are held (a client may leave
+// tens of thousands outstanding). Cookies are 32-bit: where unsigned long is wider, a value
+// above 0xFFFFFFFF is never held. Every operation takes the list's own lock for its whole run
+// and calls nothing outside the list, so any thread may call any of them at any time.
 class CCookieList {
  public:
   CCookieList() = default;
@@ -17,21 +20,23 @@ class CCookieList {
   CCookieList& operator=(const CCookieList&) = delete;
   virtual ~CCookieList() = default;
 
-  // Appends the cookie unless it is held already. Returns 1. Throws CMemoryException* (and
-  // leaves the list as it was) when the array cannot grow.
+  // Adds the cookie unless it is held already. Returns 1. Throws CMemoryException* (and
+  // leaves the list as it was) when the list cannot grow.
   int Add(unsigned long cookie);
-  // Removes the cookie; the cookies behind it keep their order. 1 when it was held, else 0.
+  // Removes the cookie. 1 when it was held, else 0.
   int Remove(unsigned long cookie) noexcept;
   // 1 when the cookie is held, else 0.
   int Contains(unsigned long cookie) noexcept;
   // The number of cookies held.
   int Count() noexcept;
+  // The first cookie from dwFrom on (dwFrom, dwFrom + 1, ... 0xFFFFFFFF, 1, 2, ...) that is not
+  // held, found under one hold of the lock; never 0. dwFrom must not be 0.
+  uint32_t FirstFreeCookie(uint32_t dwFrom) noexcept;
 
  private:
-  // The index of the cookie, or -1.
-  int IndexOf(unsigned long cookie) const noexcept NL_REQUIRES(m_csCookies);
+  struct CHeld {};
 
-  CDWordArray m_arCookies NL_GUARDED_BY(m_csCookies);
+  CIdTable<CHeld> m_cookies NL_GUARDED_BY(m_csCookies);
   CCriticalSection m_csCookies;
 };
 

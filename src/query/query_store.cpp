@@ -15,8 +15,31 @@ void CountStoredDown() noexcept {
 
 }  // namespace
 
+namespace {
+
+// How many retired entries a tick and a new result remove at most: few enough that neither holds
+// the lock long, enough that the index shrinks faster than a steady stream of answers fills it.
+constexpr int kRetiredPerTick = 256;
+constexpr int kRetiredPerResult = 2;
+
+CQueryResult* AsResult(CQueryResultBase* pResult) noexcept {
+  // The store holds only the results it made.
+  return static_cast<CQueryResult*>(pResult);
+}
+
+}  // namespace
+
 CQueryStore::CQueryStore(CCookieList* pCookies, CRKLog* pLog) noexcept
-    : m_nPurgeInterval(30000), m_pWorker(nullptr), m_pCookies(pCookies), m_pLog(pLog) {}
+    : m_nPurgeInterval(30000),
+      m_pPurgeFirst(nullptr),
+      m_pPurgeLast(nullptr),
+      m_nPurge(0),
+      m_nTick(1),
+      m_pRetiringFirst(nullptr),
+      m_pRetiringLast(nullptr),
+      m_pWorker(nullptr),
+      m_pCookies(pCookies),
+      m_pLog(pLog) {}
 
 CQueryStore::~CQueryStore() {
   StopPurge();
@@ -24,13 +47,31 @@ CQueryStore::~CQueryStore() {
   // touches the store only while it holds m_csResults, so once this thread has held the lock
   // the tick is done with the store and whatever it still deletes is its own.
   { CSingleLock lock(&m_csResults); }
-  for (int i = 0; i < m_arResults.GetSize(); ++i) {
-    auto* pResult = static_cast<CQueryResult*>(m_arResults[i]);
-    if (pResult == nullptr) continue;
+  m_index.ForEach([](uint32_t, CCookieResults& entry) {
+    for (CQueryResultBase* pResult = entry.pFirst; pResult != nullptr;) {
+      CQueryResultBase* pNext = pResult->m_pStoreNext;
+      delete pResult;
+      CountStoredDown();
+      pResult = pNext;
+    }
+  });
+  for (CQueryResultBase* pResult = m_pPurgeFirst; pResult != nullptr;) {
+    CQueryResultBase* pNext = pResult->m_pStoreNext;
     delete pResult;
     CountStoredDown();
+    pResult = pNext;
   }
-  m_arResults.RemoveAll();
+}
+
+void CQueryStore::CPurged::DeleteAll() noexcept {
+  while (m_pFirst != nullptr) {
+    CQueryResultBase* pNext = m_pFirst->m_pStoreNext;
+    delete m_pFirst;
+    CountStoredDown();
+    CountOne(NorlenCounters().m_nResultsPurged);
+    m_pFirst = pNext;
+  }
+  m_nCount = 0;
 }
 
 int CQueryStore::OnStart() { return 0; }
@@ -38,39 +79,65 @@ int CQueryStore::OnStart() { return 0; }
 int CQueryStore::OnStop() { return 0; }
 
 int CQueryStore::OnTick() {
-  CQueryResult** ppDoomed = nullptr;
-  int nDoomed = 0;
-  {
-    CSingleLock lock(&m_csResults);
-    int nPurgeable = 0;
-    for (int i = 0; i < m_arResults.GetSize(); ++i) {
-      const auto* pResult = static_cast<const CQueryResult*>(m_arResults[i]);
-      if (pResult != nullptr && pResult->IsReleased() && pResult->IsParsed()) ++nPurgeable;
-    }
-    if (nPurgeable == 0) return 0;
-    ppDoomed = new (std::nothrow) CQueryResult*[nPurgeable];
-    if (ppDoomed == nullptr) return 0;  // the next tick tries again
-    // One pass that keeps the others in order, so a tick costs the same for any number.
-    int nKept = 0;
-    for (int i = 0; i < m_arResults.GetSize(); ++i) {
-      auto* pResult = static_cast<CQueryResult*>(m_arResults[i]);
-      if (pResult == nullptr) continue;
-      if (pResult->IsReleased() && pResult->IsParsed()) {
-        ppDoomed[nDoomed++] = pResult;
-      } else {
-        m_arResults[nKept++] = pResult;
-      }
-    }
-    m_arResults.RemoveAt(nKept, m_arResults.GetSize() - nKept);
-  }
-  // From here on this tick touches no member of the store; the destructor relies on it.
-  for (int i = 0; i < nDoomed; ++i) {
-    delete ppDoomed[i];
-    CountStoredDown();
-    CountOne(NorlenCounters().m_nResultsPurged);
-  }
-  delete[] ppDoomed;
+  // Deleted when it goes, after the lock is let go. From here on this tick touches no member
+  // of the store; the destructor relies on it.
+  TakePurged();
   return 0;
+}
+
+CQueryStore::CPurged CQueryStore::TakePurged() noexcept {
+  CSingleLock lock(&m_csResults);
+  CPurged purged(m_pPurgeFirst, m_nPurge);
+  m_pPurgeFirst = nullptr;
+  m_pPurgeLast = nullptr;
+  m_nPurge = 0;
+  // Whatever went to the list before this moment is taken: those cookies are free now.
+  ++m_nTick;
+  RetireStale(kRetiredPerTick);
+  return purged;
+}
+
+CQueryStore::CCookieResults* CQueryStore::EntryOf(unsigned long cookie) noexcept {
+  if (cookie > 0xFFFFFFFFul) return nullptr;
+  return m_index.Find(static_cast<uint32_t>(cookie));
+}
+
+bool CQueryStore::Holds(const CCookieResults& entry) const noexcept {
+  return entry.pFirst != nullptr || entry.nPurgeTick == m_nTick;
+}
+
+void CQueryStore::MoveToPurge(CCookieResults* pEntry, CQueryResultBase* pResult) noexcept {
+  CQueryResultBase* pPrev = pResult->m_pStorePrev;
+  CQueryResultBase* pNext = pResult->m_pStoreNext;
+  (pPrev != nullptr ? pPrev->m_pStoreNext : pEntry->pFirst) = pNext;
+  (pNext != nullptr ? pNext->m_pStorePrev : pEntry->pLast) = pPrev;
+  if (pEntry->pFirstHeld == pResult) pEntry->pFirstHeld = pNext;
+  pResult->m_pStorePrev = nullptr;
+  pResult->m_pStoreNext = nullptr;
+  (m_pPurgeLast != nullptr ? m_pPurgeLast->m_pStoreNext : m_pPurgeFirst) = pResult;
+  m_pPurgeLast = pResult;
+  ++m_nPurge;
+  pEntry->nPurgeTick = m_nTick;
+  if (pEntry->pFirst != nullptr || pEntry->bRetiring) return;
+  pEntry->bRetiring = true;
+  pEntry->pNextRetiring = nullptr;
+  (m_pRetiringLast != nullptr ? m_pRetiringLast->pNextRetiring : m_pRetiringFirst) = pEntry;
+  m_pRetiringLast = pEntry;
+}
+
+void CQueryStore::RetireStale(int nMost) noexcept {
+  for (; nMost > 0 && m_pRetiringFirst != nullptr; --nMost) {
+    CCookieResults* pEntry = m_pRetiringFirst;
+    // Its last result still waits for a tick: so do the entries queued behind it.
+    if (pEntry->pFirst == nullptr && pEntry->nPurgeTick == m_nTick) return;
+    m_pRetiringFirst = pEntry->pNextRetiring;
+    if (m_pRetiringFirst == nullptr) m_pRetiringLast = nullptr;
+    if (pEntry->pFirst != nullptr) {
+      pEntry->bRetiring = false;  // a new result came for the cookie: the entry stays
+      continue;
+    }
+    m_index.Remove(pEntry->dwCookie);
+  }
 }
 
 CQueryResult* CQueryStore::CreateResult(unsigned long cookie, long status) noexcept {
@@ -78,69 +145,90 @@ CQueryResult* CQueryStore::CreateResult(unsigned long cookie, long status) noexc
   auto* pResult = new (std::nothrow) CQueryResult;
   if (pResult == nullptr) return nullptr;
   pResult->SetCookie(cookie);
-  const bool bStored = Guarded(false, [&] {
-    CSingleLock lock(&m_csResults);
-    m_arResults.Add(pResult);
-    // Counted under the lock, so that no purge can count it down first.
-    CountOne(NorlenCounters().m_nResultsStored);
-    return true;
-  });
-  if (!bStored) {
-    delete pResult;
-    return nullptr;
+  const uint32_t dwKey = pResult->GetCookie();
+  CSingleLock lock(&m_csResults);
+  CCookieResults* pEntry = m_index.Find(dwKey);
+  if (pEntry == nullptr) {
+    // The lambda is analysed as a function of its own, which cannot see that the lock is held
+    // here: it is given the index instead of reaching the guarded member.
+    CIdTable<CCookieResults>* pIndex = &m_index;
+    pEntry = Guarded<CCookieResults*>(nullptr, [&] { return &pIndex->Add(dwKey); });
+    if (pEntry == nullptr) {
+      delete pResult;
+      return nullptr;
+    }
+    pEntry->dwCookie = dwKey;
   }
+  pResult->m_pStorePrev = pEntry->pLast;
+  (pEntry->pLast != nullptr ? pEntry->pLast->m_pStoreNext : pEntry->pFirst) = pResult;
+  pEntry->pLast = pResult;
+  if (pEntry->pFirstHeld == nullptr) pEntry->pFirstHeld = pResult;
+  // Counted under the lock, so that no purge can count it down first.
+  CountOne(NorlenCounters().m_nResultsStored);
+  RetireStale(kRetiredPerResult);
   return pResult;
 }
 
 void CQueryStore::MarkParsed(CQueryResult* pResult) noexcept {
   if (pResult == nullptr) return;
   CSingleLock lock(&m_csResults);
+  if (pResult->IsParsed()) return;
   pResult->SetParsed();
-}
-
-int CQueryStore::IndexOf(unsigned long cookie, bool bHeldOnly) const noexcept {
-  for (int i = 0; i < m_arResults.GetSize(); ++i) {
-    const auto* pResult = static_cast<const CQueryResult*>(m_arResults[i]);
-    if (pResult != nullptr && pResult->HasCookie(cookie) && !(bHeldOnly && pResult->IsReleased())) {
-      return i;
-    }
-  }
-  return -1;
+  if (pResult->IsReleased()) MoveToPurge(m_index.Find(pResult->GetCookie()), pResult);
 }
 
 int CQueryStore::MarkReleased(unsigned long cookie) noexcept {
   CSingleLock lock(&m_csResults);
-  int nIndex = IndexOf(cookie, true);
-  if (nIndex < 0) nIndex = IndexOf(cookie, false);
-  if (nIndex < 0) return 0;
-  static_cast<CQueryResult*>(m_arResults[nIndex])->SetReleased();
+  CCookieResults* pEntry = EntryOf(cookie);
+  if (pEntry == nullptr) return 0;
+  CQueryResultBase* pResult = pEntry->pFirstHeld;
+  // All released already: the first one is marked again, which changes nothing.
+  if (pResult == nullptr) return Holds(*pEntry) ? 1 : 0;
+  pResult->SetReleased();
+  // The released ones come first: the next one is the first still held.
+  pEntry->pFirstHeld = pResult->m_pStoreNext;
+  if (pResult->IsParsed()) MoveToPurge(pEntry, pResult);
   return 1;
+}
+
+CQueryResult* CQueryStore::FirstServed(unsigned long cookie) noexcept {
+  // A released result may be deleted by the next purge tick: it is never handed out again.
+  const CCookieResults* pEntry = EntryOf(cookie);
+  if (pEntry == nullptr || pEntry->pFirstHeld == nullptr) return nullptr;
+  // An answer still being parsed has not arrived yet for the client: reading it now would
+  // race with the parse. The parsed mark is set under this lock, which also orders the parse's
+  // writes before the caller's reads.
+  return pEntry->pFirstHeld->IsParsed() ? AsResult(pEntry->pFirstHeld) : nullptr;
 }
 
 CQueryResult* CQueryStore::Find(unsigned long cookie) noexcept {
   CSingleLock lock(&m_csResults);
-  // A released result may be deleted by the next purge tick: it is never handed out again.
-  const int nIndex = IndexOf(cookie, true);
-  if (nIndex < 0) return nullptr;
-  auto* pResult = static_cast<CQueryResult*>(m_arResults[nIndex]);
-  // An answer still being parsed has not arrived yet for the client: reading it now would
-  // race with the parse. The parsed mark is set under this lock, which also orders the parse's
-  // writes before the caller's reads.
-  return pResult->IsParsed() ? pResult : nullptr;
+  return FirstServed(cookie);
 }
 
 int CQueryStore::ReadServed(unsigned long cookie, int (*pRead)(CQueryResult&, void*) noexcept,
                             void* pContext) noexcept {
   CSingleLock lock(&m_csResults);
-  const int nIndex = IndexOf(cookie, true);
-  if (nIndex < 0) return 0;
-  auto* pResult = static_cast<CQueryResult*>(m_arResults[nIndex]);
-  return pResult->IsParsed() ? pRead(*pResult, pContext) : 0;
+  CQueryResult* pResult = FirstServed(cookie);
+  return pResult != nullptr ? pRead(*pResult, pContext) : 0;
 }
 
 bool CQueryStore::HoldsCookie(unsigned long cookie) noexcept {
   CSingleLock lock(&m_csResults);
-  return IndexOf(cookie, false) >= 0;
+  const CCookieResults* pEntry = EntryOf(cookie);
+  return pEntry != nullptr && Holds(*pEntry);
+}
+
+uint32_t CQueryStore::FirstFreeCookie(uint32_t dwFrom) noexcept {
+  CSingleLock lock(&m_csResults);
+  uint32_t dwCookie = dwFrom;
+  // Each entry names one cookie, so one more step than there are entries finds a free one.
+  for (int n = m_index.GetCount(); n >= 0; --n) {
+    const CCookieResults* pEntry = m_index.Find(dwCookie);
+    if (pEntry == nullptr || !Holds(*pEntry)) break;
+    dwCookie = dwCookie < 0xFFFFFFFFu ? dwCookie + 1 : 1;
+  }
+  return dwCookie;
 }
 
 int CQueryStore::StartPurge() noexcept {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/afx.h"
+#include "platform/id_table.h"
 #include "platform/thread_annotations.h"
 #include "vurer.h"
 #include "result/periodic_task.h"
@@ -13,13 +14,16 @@
 class CCookieList;
 class CPeriodicWorker;
 class CQueryResult;
+class CQueryResultBase;
 
 // Owns its results, in the order they were created; several may carry one cookie, and every
-// lookup takes the first one that is not released. Besides the destructor only a purge tick deletes
-// results, and it takes a result only once it is both released and marked parsed, so that no result
-// is deleted while its answer is still being parsed into it. Every operation that touches the
-// results takes m_csResults, holds it only for the array work, and calls nothing outside the store
-// while holding it. Results are deleted on the purge worker's thread after the lock is let go.
+// lookup takes the first one that is not released. Besides the destructor only a purge tick
+// deletes results, and it takes a result only once it is both released and marked parsed, so
+// that no result is deleted while its answer is still being parsed into it. Every operation that
+// touches the results takes m_csResults, holds it for a few steps whatever the store holds
+// (results are indexed by cookie, and a result that is both released and parsed moves at once
+// to the list that the next tick takes whole), and calls nothing outside the store while holding
+// it. Results are deleted on the purge worker's thread after the lock is let go.
 class CQueryStore : public IPeriodicTask {
  public:
   // What Complete did with an answer, so that the sink knows what to tell the library and
@@ -36,6 +40,33 @@ class CQueryStore : public IPeriodicTask {
   CQueryStore(CCookieList* pCookies, CRKLog* pLog) noexcept;
   CQueryStore(const CQueryStore&) = delete;
   CQueryStore& operator=(const CQueryStore&) = delete;
+
+  // Results taken out of the store by a purge tick, owned: deleted by DeleteAll or with the
+  // object, on whichever thread has it, with no lock held.
+  class CPurged {
+   public:
+    CPurged(CQueryResultBase* pFirst, int nCount) noexcept : m_pFirst(pFirst), m_nCount(nCount) {}
+    CPurged(CPurged&& other) noexcept : m_pFirst(other.m_pFirst), m_nCount(other.m_nCount) {
+      other.m_pFirst = nullptr;
+      other.m_nCount = 0;
+    }
+    CPurged(const CPurged&) = delete;
+    CPurged& operator=(const CPurged&) = delete;
+    ~CPurged() { DeleteAll(); }
+    int Count() const noexcept { return m_nCount; }
+    // Deletes the results in the order in which they became purgeable, and counts them purged.
+    void DeleteAll() noexcept;
+
+   private:
+    CQueryResultBase* m_pFirst;  // chained through m_pStoreNext
+    int m_nCount;
+  };
+
+  // The locked half of a purge tick: takes every result that was released and marked parsed
+  // before it took the lock out of the store, in a few steps whatever their number. OnTick
+  // deletes them after the lock is let go. Any thread (the purge worker's; the benchmarks time
+  // it).
+  CPurged TakePurged() noexcept;
 
   // IPeriodicTask, on the purge worker's thread. OnTick deletes every result that was released
   // and marked parsed before it took the lock; each returns 0.
@@ -81,6 +112,9 @@ class CQueryStore : public IPeriodicTask {
                  void* pContext) noexcept;
   // True when any result, released or not, carries the cookie. Any thread.
   bool HoldsCookie(unsigned long cookie) noexcept;
+  // The first cookie from dwFrom on (dwFrom, dwFrom + 1, ... 0xFFFFFFFF, 1, 2, ...) that no
+  // result carries, found under one hold of the lock; never 0. dwFrom must not be 0. Any thread.
+  uint32_t FirstFreeCookie(uint32_t dwFrom) noexcept;
 
   // Starts the purge worker at below-normal priority, ticking every m_nPurgeInterval ms; a
   // worker left from an earlier StartPurge is stopped and deleted first. Returns 1, also when
@@ -96,11 +130,46 @@ class CQueryStore : public IPeriodicTask {
   uint32_t m_nPurgeInterval;
 
  private:
-  // The position of the first result with the cookie (with bHeldOnly, the first one not
-  // released), or -1.
-  int IndexOf(unsigned long cookie, bool bHeldOnly) const noexcept NL_REQUIRES(m_csResults);
+  // What the store keeps per cookie: its results that are not waiting for the purge, oldest
+  // first, linked through their m_pStorePrev/m_pStoreNext; the first of them not released
+  // (released ones come first, since each release takes the first one still held); and the
+  // tick for which a result of the cookie last went to the purge list. A cookie whose results
+  // are all gone stays here until the entry retires (RetireStale), so that HoldsCookie keeps
+  // telling the truth until the tick has taken them.
+  struct CCookieResults {
+    CQueryResultBase* pFirst;
+    CQueryResultBase* pLast;
+    CQueryResultBase* pFirstHeld;
+    uint64_t nPurgeTick;            // m_nTick when the last one went; 0: none went
+    CCookieResults* pNextRetiring;  // behind it in m_pRetiringFirst's queue
+    uint32_t dwCookie;
+    bool bRetiring;  // in that queue
+  };
 
-  CPtrArray m_arResults NL_GUARDED_BY(m_csResults);  // CQueryResult*, owned
+  // The first result of the cookie not released, when it is parsed; else null.
+  CQueryResult* FirstServed(unsigned long cookie) noexcept NL_REQUIRES(m_csResults);
+  // The entry of the cookie, or null (a value wider than 32 bits has none).
+  CCookieResults* EntryOf(unsigned long cookie) noexcept NL_REQUIRES(m_csResults);
+  // True when a result of the entry is held or waits for the next tick.
+  bool Holds(const CCookieResults& entry) const noexcept NL_REQUIRES(m_csResults);
+  // Moves pResult, released and parsed, from its cookie's results to the purge list.
+  void MoveToPurge(CCookieResults* pEntry, CQueryResultBase* pResult) noexcept
+      NL_REQUIRES(m_csResults);
+  // Removes at most nMost entries whose results are all deleted, oldest first, so that the
+  // index holds only cookies that still name a result.
+  void RetireStale(int nMost) noexcept NL_REQUIRES(m_csResults);
+
+  CIdTable<CCookieResults> m_index NL_GUARDED_BY(m_csResults);
+  // Results released and parsed, in that order, for the next tick: chained through
+  // m_pStoreNext.
+  CQueryResultBase* m_pPurgeFirst NL_GUARDED_BY(m_csResults);
+  CQueryResultBase* m_pPurgeLast NL_GUARDED_BY(m_csResults);
+  int m_nPurge NL_GUARDED_BY(m_csResults);
+  // Ticks taken so far, from 1.
+  uint64_t m_nTick NL_GUARDED_BY(m_csResults);
+  // Entries whose results all went to the purge list, in that order.
+  CCookieResults* m_pRetiringFirst NL_GUARDED_BY(m_csResults);
+  CCookieResults* m_pRetiringLast NL_GUARDED_BY(m_csResults);
   CCriticalSection m_csResults;
   CPeriodicWorker* m_pWorker;     // owned; null without a purge worker
   CCookieList* const m_pCookies;  // borrowed

@@ -23,12 +23,19 @@ class CQueryResultBase {
   void SetCookie(unsigned long cookie) noexcept { m_dwCookie = static_cast<uint32_t>(cookie); }
   // True when the result carries this cookie (a value wider than 32 bits never matches).
   bool HasCookie(unsigned long cookie) const noexcept { return m_dwCookie == cookie; }
+  uint32_t GetCookie() const noexcept { return m_dwCookie; }
   void SetReleased() noexcept { m_bReleased.store(1, std::memory_order_relaxed); }
   int IsReleased() const noexcept { return m_bReleased.load(std::memory_order_relaxed); }
   // Set once the completion handler is done with the result (parsed or given up on); until
   // then the purge leaves the result alone even when it is released.
   void SetParsed() noexcept { m_bParsed.store(true, std::memory_order_relaxed); }
   bool IsParsed() const noexcept { return m_bParsed.load(std::memory_order_relaxed); }
+
+  // Where the store that holds the result keeps it: its neighbours among the results of its
+  // cookie in the order of creation, or, once it waits for the purge, the next one waiting.
+  // Only that store touches them, under its lock.
+  CQueryResultBase* m_pStoreNext = nullptr;
+  CQueryResultBase* m_pStorePrev = nullptr;
 
  private:
   uint32_t m_dwCookie;

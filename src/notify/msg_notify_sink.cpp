@@ -10,11 +10,10 @@ CMsgNotifySink::CMsgNotifySink(CQueryStore* pQueries, CTextIds* pTextIds) noexce
     : m_hWnd(nullptr),
       m_bAlive(1),
       m_pTextIds(pTextIds != nullptr ? pTextIds : &m_ownTextIds),
+      m_mapText(kTextBuckets),
       m_nOldestTextId(0),
       m_nNewestTextId(0),
-      m_pQueries(pQueries) {
-  m_mapText.InitHashTable(kTextBuckets);
-}
+      m_pQueries(pQueries) {}
 
 CMsgNotifySink::~CMsgNotifySink() = default;
 

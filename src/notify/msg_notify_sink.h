@@ -10,6 +10,7 @@
 #include "notify/notify_ring.h"
 #include "notify/text_ids.h"
 #include "platform/afx.h"
+#include "platform/id_table.h"
 #include "plexom.h"
 #include "platform/win.h"
 
@@ -22,7 +23,10 @@ struct CNotifyText {
   int nOlderId = 0;
   int nNewerId = 0;
 };
-typedef CMap<int, int, CNotifyText, const CNotifyText&> CNotifyTextMap;
+// Keyed by id. Ids are drawn in sequence, so they land in consecutive buckets; the buckets and
+// the entries' storage stay when the client has taken every text, so taking each text as it
+// comes costs no allocation.
+typedef CIdTable<CNotifyText> CNotifyTextMap;
 
 // Final: the library interface has no virtual destructor, so the sink is destroyed only as
 // itself.
@@ -30,8 +34,9 @@ class CMsgNotifySink final : public IIQZMsgNotify {
  public:
   static constexpr unsigned kRingCapacity = NORLEN_RING_CAPACITY;
   static constexpr int kMaxTexts = NORLEN_MAX_TEXTS;
-  // Buckets of the text map: a prime at the cap, so that a full table keeps its chains short.
-  static constexpr unsigned kTextBuckets = 4099;
+  // Buckets of the text map: twice the cap, so that a full table never grows and its chains stay
+  // short.
+  static constexpr unsigned kTextBuckets = 2 * NORLEN_MAX_TEXTS;
 
   // pQueries completes the requests whose answers reach this sink; borrowed, it outlives the
   // sink (the messaging client hands every sink it makes the module's query store). Text ids

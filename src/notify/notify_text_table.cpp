@@ -7,11 +7,18 @@
 #include "notify/msg_notify_sink.h"
 #include "platform/guarded.h"
 
+namespace {
+
+// Ids are positive.
+uint32_t TextKey(int nId) noexcept { return static_cast<uint32_t>(nId); }
+
+}  // namespace
+
 void CMsgNotifySink::LinkNewest(int nId, CNotifyText* pEntry) noexcept {
   pEntry->nOlderId = m_nNewestTextId;
   pEntry->nNewerId = 0;
   if (m_nNewestTextId != 0) {
-    m_mapText.PLookup(m_nNewestTextId)->nNewerId = nId;
+    m_mapText.Find(TextKey(m_nNewestTextId))->nNewerId = nId;
   } else {
     m_nOldestTextId = nId;
   }
@@ -20,12 +27,12 @@ void CMsgNotifySink::LinkNewest(int nId, CNotifyText* pEntry) noexcept {
 
 void CMsgNotifySink::Unlink(const CNotifyText& entry) noexcept {
   if (entry.nOlderId != 0) {
-    m_mapText.PLookup(entry.nOlderId)->nNewerId = entry.nNewerId;
+    m_mapText.Find(TextKey(entry.nOlderId))->nNewerId = entry.nNewerId;
   } else {
     m_nOldestTextId = entry.nNewerId;
   }
   if (entry.nNewerId != 0) {
-    m_mapText.PLookup(entry.nNewerId)->nOlderId = entry.nOlderId;
+    m_mapText.Find(TextKey(entry.nNewerId))->nOlderId = entry.nOlderId;
   } else {
     m_nNewestTextId = entry.nOlderId;
   }
@@ -33,8 +40,8 @@ void CMsgNotifySink::Unlink(const CNotifyText& entry) noexcept {
 
 void CMsgNotifySink::EvictOldest() noexcept {
   const int nOldest = m_nOldestTextId;
-  Unlink(*m_mapText.PLookup(nOldest));
-  m_mapText.RemoveKey(nOldest);
+  Unlink(*m_mapText.Find(TextKey(nOldest)));
+  m_mapText.Remove(TextKey(nOldest));
   CountOne(NorlenCounters().m_nTextsEvicted);
 }
 
@@ -46,7 +53,7 @@ int CMsgNotifySink::AddText(const CString& text) noexcept {
   // own, which cannot see that the text lock is held here: it is given the map instead of
   // reaching the guarded member.
   CNotifyTextMap* pMap = &m_mapText;
-  CNotifyText* pEntry = pMap->PLookup(nId);
+  CNotifyText* pEntry = pMap->Find(TextKey(nId));
   // Issued again after the wrap while its old text is still held: that text is replaced.
   const bool bReplacing = pEntry != nullptr;
   if (!Guarded(false, [&] {
@@ -54,12 +61,11 @@ int CMsgNotifySink::AddText(const CString& text) noexcept {
           pEntry->text = text;
           return true;
         }
-        pMap->SetAt(nId, CNotifyText());
-        pEntry = pMap->PLookup(nId);
+        pEntry = &pMap->Add(TextKey(nId));
         try {
           pEntry->text = text;
         } catch (...) {
-          pMap->RemoveKey(nId);
+          pMap->Remove(TextKey(nId));
           throw;
         }
         return true;
@@ -79,7 +85,7 @@ int CMsgNotifySink::AddText(const CString& text) noexcept {
 
 int CMsgNotifySink::TakeText(int nId, unsigned char* pBuffer, int nBufferSize) noexcept {
   CSingleLock lock(&m_csText);
-  CNotifyText* pEntry = m_mapText.PLookup(nId);
+  CNotifyText* pEntry = m_mapText.Find(TextKey(nId));
   if (pEntry == nullptr || pEntry->text.IsEmpty() || pBuffer == nullptr ||
       nBufferSize < pEntry->text.GetLength()) {
     return 0;
@@ -87,14 +93,14 @@ int CMsgNotifySink::TakeText(int nId, unsigned char* pBuffer, int nBufferSize) n
   std::memcpy(pBuffer, pEntry->text.GetString(),
               static_cast<std::size_t>(pEntry->text.GetLength()));
   Unlink(*pEntry);
-  m_mapText.RemoveKey(nId);
+  m_mapText.Remove(TextKey(nId));
   CountOne(NorlenCounters().m_nTextsTaken);
   return 1;
 }
 
 int CMsgNotifySink::GetTextLength(int nId) noexcept {
   CSingleLock lock(&m_csText);
-  const CNotifyText* pEntry = m_mapText.PLookup(nId);
+  const CNotifyText* pEntry = m_mapText.Find(TextKey(nId));
   return pEntry == nullptr ? 0 : pEntry->text.GetLength();
 }
 

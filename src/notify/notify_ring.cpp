@@ -46,7 +46,14 @@ void CNotifyRing::Free() noexcept {
 }
 
 void CNotifyRing::StoreOne(unsigned nSlot, const NotifyRecord& record) noexcept {
-  std::memcpy(&m_pRecords[nSlot], &record, sizeof(NotifyRecord));
+  // Only what a pull can see: the kind, the length and that many payload bytes. The bytes
+  // behind the length keep whatever the slot held; no pull copies them.
+  NotifyRecord& slot = m_pRecords[nSlot];
+  uint32_t nLength = record.Length;
+  if (nLength > sizeof(record.Payload)) nLength = sizeof(record.Payload);
+  slot.Kind = record.Kind;
+  slot.Length = record.Length;
+  std::memcpy(slot.Payload, record.Payload, nLength);
   if (m_pUnread[nSlot] != 0) CountOne(NorlenCounters().m_nOverwrittenUnread);
   m_pUnread[nSlot] = 1;
 }
@@ -57,26 +64,25 @@ unsigned CNotifyRing::Push(const NotifyRecord* pRecords, unsigned nCount) noexce
   const unsigned m = nCount < m_nCapacity ? nCount : m_nCapacity;
   const unsigned nRoom = m_nCapacity - m_nWrite;
   const unsigned first = m < nRoom ? m : nRoom;
+  // m_nLast is set directly: the lock is held already, and taking it again through SetLast
+  // would cost a second lock and unlock per push.
   if (first > 0) {
     for (unsigned i = 0; i < first; ++i) StoreOne(m_nWrite + i, pRecords[i]);
     m_nWrite += first;
-    SetLast(m_nWrite - 1);
-    if (m_nWrite >= m_nCapacity) {
-      m_nWrite = 0;
-      SetLast(m_nCapacity - 1);
-    }
+    m_nLast = m_nWrite - 1;
+    if (m_nWrite >= m_nCapacity) m_nWrite = 0;
   }
   const unsigned rest = m - first;
   if (rest > 0) {
     for (unsigned i = 0; i < rest; ++i) StoreOne(i, pRecords[first + i]);
     m_nWrite = rest;
-    SetLast(rest - 1);
+    m_nLast = rest - 1;
   }
   return m_nLast;
 }
 
 void CNotifyRing::SetLast(unsigned nIndex) noexcept {
-  CSingleLock lock(&m_csRing);  // re-entered from Push
+  CSingleLock lock(&m_csRing);
   m_nLast = nIndex;
 }
 

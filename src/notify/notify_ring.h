@@ -23,8 +23,8 @@ class CNotifyRing {
   // Stores nCount records (at most one full ring) at the write position under the ring lock
   // and returns the slot written last; 0 without storage. Any thread.
   unsigned Push(const NotifyRecord* pRecords, unsigned nCount) noexcept NL_EXCLUDES(m_csRing);
-  // Sets the last-written slot under the ring lock; Push calls it with the lock held, which
-  // the re-entrant lock allows.
+  // Sets the last-written slot under the ring lock. Push sets it itself, under the one lock it
+  // takes per push.
   void SetLast(unsigned nIndex) noexcept;
   // Copies the Length payload bytes of slot nSlot to pBuffer and its kind to *pKind. Returns
   // false, writing nothing, for a slot outside the ring, a ring without storage or a null

@@ -1,0 +1,129 @@
+// The query store as the client meets it: a lookup (QZMGetInterfaceQuery's part) and a release
+// (QZMRelease's part) of the newest result while N results are held, and the store's lock hold
+// of one purge tick that takes 30,000 released results. Each beside the same with 10 results
+// held, measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "query/cookie_list.h"
+#include "query/query_store.h"
+#include "ratio_reporter.h"
+#include "result/query_result.h"
+
+namespace {
+
+CCookieList* g_pCookies = nullptr;
+CRKLog* g_pLog = nullptr;
+
+// Stores one parsed (empty) answer under each cookie from dwFirst to dwFirst + n - 1.
+void Fill(CQueryStore& store, unsigned long dwFirst, int n) {
+  for (int i = 0; i < n; ++i) {
+    CQueryResult* pResult = store.CreateResult(dwFirst + static_cast<unsigned long>(i), 0);
+    if (pResult == nullptr) return;
+    store.MarkParsed(pResult);
+  }
+}
+
+// Find of the newest result among N held: the cookie a client has just been told about.
+void BM_StoreLookup(benchmark::State& state) {
+  const int nHeld = static_cast<int>(state.range(0));
+  CQueryStore store(g_pCookies, g_pLog);
+  Fill(store, 1, nHeld);
+  const unsigned long dwNewest = static_cast<unsigned long>(nHeld);
+  for (auto _ : state) {
+    CQueryResult* pResult = store.Find(dwNewest);
+    benchmark::DoNotOptimize(pResult);
+  }
+  if (store.Find(dwNewest) == nullptr) state.SkipWithError("the newest result was not found");
+}
+
+// MarkReleased of each of N held results in the order they came; a purge tick and a refill
+// (untimed) follow every N releases, so the store holds between N and 1 unreleased results
+// besides the released ones, as a client that releases every answer in turn sees it.
+void BM_StoreRelease(benchmark::State& state) {
+  const int nHeld = static_cast<int>(state.range(0));
+  CQueryStore store(g_pCookies, g_pLog);
+  unsigned long dwFirst = 1;
+  Fill(store, dwFirst, nHeld);
+  int nNext = 0;
+  for (auto _ : state) {
+    if (nNext == nHeld) {
+      state.PauseTiming();
+      store.OnTick();
+      dwFirst += static_cast<unsigned long>(nHeld);
+      Fill(store, dwFirst, nHeld);
+      nNext = 0;
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(store.MarkReleased(dwFirst + static_cast<unsigned long>(nNext++)));
+  }
+}
+
+// The part of a purge tick that holds the store's lock, with N released and parsed results to
+// take and N more held; deleting what it took happens after the lock is let go and is not timed.
+void BM_PurgeLockHold(benchmark::State& state) {
+  const int nReleased = static_cast<int>(state.range(0));
+  CQueryStore store(g_pCookies, g_pLog);
+  unsigned long dwNext = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Held ones first, so that the released ones sit where a client's newest results are.
+    Fill(store, dwNext, nReleased);
+    dwNext += static_cast<unsigned long>(nReleased);
+    Fill(store, dwNext, nReleased);
+    for (int i = 0; i < nReleased; ++i) store.MarkReleased(dwNext + static_cast<unsigned long>(i));
+    dwNext += static_cast<unsigned long>(nReleased);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    CQueryStore::CPurged purged = store.TakePurged();
+    const auto stop = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    state.PauseTiming();
+    if (purged.Count() != nReleased) state.SkipWithError("the tick took another number");
+    purged.DeleteAll();
+    // The held ones go too, so that every iteration starts from the same store.
+    for (unsigned long c = dwNext - 2 * static_cast<unsigned long>(nReleased); c < dwNext; ++c) {
+      store.MarkReleased(c);
+    }
+    store.OnTick();
+    state.ResumeTiming();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_StoreLookup)->Arg(10)->Arg(1000)->Arg(10000)->Arg(30000);
+BENCHMARK(BM_StoreRelease)->Arg(10)->Arg(1000)->Arg(10000)->Arg(30000);
+BENCHMARK(BM_PurgeLockHold)
+    ->Arg(30000)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  CCookieList cookies;
+  CRKLog log;
+  g_pCookies = &cookies;
+  g_pLog = &log;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* pszName : {"BM_StoreLookup", "BM_StoreRelease"}) {
+    const std::string name(pszName);
+    for (const char* pszHeld : {"1000", "10000", "30000"}) {
+      reporter.PrintRatio(name + "/" + pszHeld, name + "/10", 0);
+    }
+    // The goal is in time: at most 1 us more than with a nearly empty store.
+    const double nsOver = reporter.Ns(name + "/30000") - reporter.Ns(name + "/10");
+    std::printf("over  %-48s %8.1f ns more than %s/10 (goal: at most 1000 ns)%s\n",
+                (name + "/30000").c_str(), nsOver, pszName, nsOver <= 1000 ? "" : "  <-- over");
+  }
+  const double nsHold = reporter.Ns("BM_PurgeLockHold/30000/iterations:20/manual_time");
+  std::printf("hold  %-48s %8.1f us (goal: at most 100 us)%s\n", "BM_PurgeLockHold/30000",
+              nsHold / 1000, nsHold <= 100000 ? "" : "  <-- over");
+  benchmark::Shutdown();
+  return 0;
+}

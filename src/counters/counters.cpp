@@ -38,11 +38,63 @@ uint64_t Read(const std::atomic<uint64_t>& counter) noexcept {
   return counter.load(std::memory_order_relaxed);
 }
 
+void ClearBlock(CCounterBlock* pBlock) noexcept {
+  for (auto& counter : pBlock->m_nRecorded) Clear(counter);
+  Clear(pBlock->m_nPosted);
+  Clear(pBlock->m_nOverwrittenUnread);
+}
+
+// Holds the spin flag of the block list for its scope.
+class CBlocksHeld {
+ public:
+  explicit CBlocksHeld(std::atomic<bool>* pBusy) noexcept : m_pBusy(pBusy) {
+    while (m_pBusy->exchange(true, std::memory_order_acquire)) {
+    }
+  }
+  CBlocksHeld(const CBlocksHeld&) = delete;
+  CBlocksHeld& operator=(const CBlocksHeld&) = delete;
+  ~CBlocksHeld() { m_pBusy->store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool>* m_pBusy;
+};
+
 }  // namespace
 
 CNorlenCounters& NorlenCounters() noexcept { return g_counters; }
 
+bool CNorlenCounters::Register(CCounterBlock* pBlock) noexcept {
+  ClearBlock(pBlock);
+  CBlocksHeld held(&m_bBlocksBusy);
+  for (CCounterBlock*& pPlace : m_pBlocks) {
+    if (pPlace != nullptr) continue;
+    pPlace = pBlock;
+    return true;
+  }
+  return false;
+}
+
+void CNorlenCounters::Unregister(CCounterBlock* pBlock) noexcept {
+  CBlocksHeld held(&m_bBlocksBusy);
+  for (CCounterBlock*& pPlace : m_pBlocks) {
+    if (pPlace != pBlock) continue;
+    pPlace = nullptr;
+    for (std::size_t kind = 0; kind < kKinds; ++kind) {
+      m_nRecorded[kind].fetch_add(Read(pBlock->m_nRecorded[kind]), std::memory_order_relaxed);
+    }
+    m_nPosted.fetch_add(Read(pBlock->m_nPosted), std::memory_order_relaxed);
+    m_nOverwrittenUnread.fetch_add(Read(pBlock->m_nOverwrittenUnread), std::memory_order_relaxed);
+    return;
+  }
+}
+
 void CNorlenCounters::Reset() noexcept {
+  {
+    CBlocksHeld held(&m_bBlocksBusy);
+    for (CCounterBlock* pBlock : m_pBlocks) {
+      if (pBlock != nullptr) ClearBlock(pBlock);
+    }
+  }
   for (auto& counter : m_nRecorded) Clear(counter);
 #define NORLEN_COUNTER_RESET(name, reset) \
   if (reset) Clear(m_n##name);
@@ -50,10 +102,20 @@ void CNorlenCounters::Reset() noexcept {
 #undef NORLEN_COUNTER_RESET
 }
 
-void CNorlenCounters::Snapshot(NorlenStats* pStats) const noexcept {
+void CNorlenCounters::Snapshot(NorlenStats* pStats) noexcept {
   for (std::size_t kind = 0; kind < kKinds; ++kind)
     pStats->Recorded[kind] = Read(m_nRecorded[kind]);
 #define NORLEN_COUNTER_READ(name, reset) pStats->name = Read(m_n##name);
   NORLEN_COUNTERS(NORLEN_COUNTER_READ)
 #undef NORLEN_COUNTER_READ
+  // The global posted count goes down by one for each failed post of a ring's record, which its
+  // block counted as about to be made: the sum (modulo 2^64) is what was posted.
+  CBlocksHeld held(&m_bBlocksBusy);
+  for (const CCounterBlock* pBlock : m_pBlocks) {
+    if (pBlock == nullptr) continue;
+    for (std::size_t kind = 0; kind < kKinds; ++kind)
+      pStats->Recorded[kind] += Read(pBlock->m_nRecorded[kind]);
+    pStats->Posted += Read(pBlock->m_nPosted);
+    pStats->OverwrittenUnread += Read(pBlock->m_nOverwrittenUnread);
+  }
 }

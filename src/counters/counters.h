@@ -1,5 +1,8 @@
 // The counters that QZMGetStats reports. One set per module, reset by QZMInit. Every counter is
 // a relaxed atomic: counting adds neither a lock nor an allocation to the notification path.
+// The counts of the notification path itself go to a block of the ring that records them
+// (CCounterBlock), added up under the ring's lock without a read-modify-write and without a
+// cache line shared with another ring; the snapshot adds every block in.
 //
 // This layer sits right above the platform layer, so that every other layer may count.
 #ifndef NORLEN_COUNTERS_COUNTERS_H_
@@ -33,6 +36,22 @@
   X(ResultsPurged, true)       \
   X(SinkRegistrations, true)
 
+// Counts of one ring: records per kind, posts about to be made and records overwritten unread.
+// It lives beside the ring's lock, in no cache line that another ring writes.
+// One writer at a time, under the ring's lock, adds with a plain load and store (AddOne); any
+// thread may read. Registered with the module's counters while the ring has storage.
+struct CCounterBlock {
+  static constexpr std::size_t kKinds = std::extent<decltype(NorlenStats::Recorded)>::value;
+  std::atomic<uint64_t> m_nRecorded[kKinds];
+  std::atomic<uint64_t> m_nPosted;
+  std::atomic<uint64_t> m_nOverwrittenUnread;
+};
+
+// One more, for the one writer that holds the block's lock.
+inline void AddOne(std::atomic<uint64_t>& counter) noexcept {
+  counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 struct CNorlenCounters {
   // One per notification kind 0..10; kind 10 counts texts stored.
   static constexpr std::size_t kKinds = std::extent<decltype(NorlenStats::Recorded)>::value;
@@ -42,10 +61,25 @@ struct CNorlenCounters {
   NORLEN_COUNTERS(NORLEN_COUNTER_MEMBER)
 #undef NORLEN_COUNTER_MEMBER
 
-  // Sets every counter to 0 except those that are not reset (m_nResultsStored).
+  // Sets every counter to 0 except those that are not reset (m_nResultsStored), in the
+  // registered blocks too.
   void Reset() noexcept;
-  // Copies the counters into *pStats (cbSize and Reserved left to the caller).
-  void Snapshot(NorlenStats* pStats) const noexcept;
+  // Copies the counters, with every registered block added in, into *pStats (cbSize and
+  // Reserved left to the caller).
+  void Snapshot(NorlenStats* pStats) noexcept;
+
+  // Adds a zeroed block to those the snapshot reads. False when all kMaxBlocks places are
+  // taken: the owner then counts here directly. Any thread.
+  bool Register(CCounterBlock* pBlock) noexcept;
+  // Takes the block out again and adds its counts here, so that nothing counted is lost; its
+  // writer must be done with it. Any thread.
+  void Unregister(CCounterBlock* pBlock) noexcept;
+
+  static constexpr int kMaxBlocks = 64;
+  // The registered blocks (null: a free place), under m_bBlocksBusy, a spin flag: registering
+  // and reading them are rare, and the flag keeps these counters constant-initialised.
+  CCounterBlock* m_pBlocks[kMaxBlocks];
+  std::atomic<bool> m_bBlocksBusy;
 };
 
 static_assert(CNorlenCounters::kKinds == NORLEN_KIND_TEXT + 1, "one counter per kind 0..10");

@@ -39,9 +39,14 @@ void CMsgNotifySink::Post(UINT nMessage, WPARAM wParam, LPARAM lParam) noexcept 
 }
 
 long CMsgNotifySink::Publish(const NotifyRecord& record) noexcept {
-  const unsigned nSlot = m_ring.Push(&record, 1);
-  CountOne(NorlenCounters().m_nRecorded[record.Kind]);
-  Post(WM_QZNOTIFY, static_cast<WPARAM>(record.Kind), static_cast<LPARAM>(nSlot));
+  // The ring counts the record and its post under the lock it takes anyway; a post that fails
+  // is taken off again.
+  const unsigned nSlot = m_ring.Record(record);
+  if (!PostMessageA(m_hWnd, WM_QZNOTIFY, static_cast<WPARAM>(record.Kind),
+                    static_cast<LPARAM>(nSlot))) {
+    NorlenCounters().m_nPosted.fetch_sub(1, std::memory_order_relaxed);
+    CountOne(NorlenCounters().m_nPostsFailed);
+  }
   m_bAlive.store(1, std::memory_order_relaxed);
   return 0;
 }

@@ -6,7 +6,13 @@
 #include "platform/guarded.h"
 
 CNotifyRing::CNotifyRing() noexcept
-    : m_pRecords(nullptr), m_nCapacity(0), m_nWrite(0), m_nLast(0), m_pUnread(nullptr) {}
+    : m_pRecords(nullptr),
+      m_nCapacity(0),
+      m_nWrite(0),
+      m_nLast(0),
+      m_pUnread(nullptr),
+      m_counts{},
+      m_bCounted(false) {}
 
 CNotifyRing::~CNotifyRing() { Free(); }
 
@@ -31,6 +37,7 @@ int CNotifyRing::Allocate(unsigned n) noexcept {
   m_pUnread = static_cast<unsigned char*>(pUnread);
   m_nCapacity = n;
   m_nWrite = 0;
+  if (!m_bCounted) m_bCounted = NorlenCounters().Register(&m_counts);
   return 1;
 }
 
@@ -43,6 +50,17 @@ void CNotifyRing::Free() noexcept {
   m_nCapacity = 0;
   m_nWrite = 0;
   m_nLast = 0;
+  if (m_bCounted) NorlenCounters().Unregister(&m_counts);
+  m_bCounted = false;
+}
+
+void CNotifyRing::Count(std::atomic<uint64_t> CCounterBlock::*pBlockCounter,
+                        std::atomic<uint64_t> CNorlenCounters::*pCounter) noexcept {
+  if (m_bCounted) {
+    AddOne(m_counts.*pBlockCounter);
+  } else {
+    CountOne(NorlenCounters().*pCounter);
+  }
 }
 
 void CNotifyRing::StoreOne(unsigned nSlot, const NotifyRecord& record) noexcept {
@@ -54,7 +72,9 @@ void CNotifyRing::StoreOne(unsigned nSlot, const NotifyRecord& record) noexcept 
   slot.Kind = record.Kind;
   slot.Length = record.Length;
   std::memcpy(slot.Payload, record.Payload, nLength);
-  if (m_pUnread[nSlot] != 0) CountOne(NorlenCounters().m_nOverwrittenUnread);
+  if (m_pUnread[nSlot] != 0) {
+    Count(&CCounterBlock::m_nOverwrittenUnread, &CNorlenCounters::m_nOverwrittenUnread);
+  }
   m_pUnread[nSlot] = 1;
 }
 
@@ -77,6 +97,26 @@ unsigned CNotifyRing::Push(const NotifyRecord* pRecords, unsigned nCount) noexce
     for (unsigned i = 0; i < rest; ++i) StoreOne(i, pRecords[first + i]);
     m_nWrite = rest;
     m_nLast = rest - 1;
+  }
+  return m_nLast;
+}
+
+unsigned CNotifyRing::Record(const NotifyRecord& record) noexcept {
+  CSingleLock lock(&m_csRing);
+  if (m_pRecords == nullptr) {
+    CountOne(NorlenCounters().m_nRecorded[record.Kind]);
+    CountOne(NorlenCounters().m_nPosted);
+    return 0;
+  }
+  StoreOne(m_nWrite, record);
+  m_nLast = m_nWrite;
+  m_nWrite = m_nWrite + 1 < m_nCapacity ? m_nWrite + 1 : 0;
+  if (m_bCounted) {
+    AddOne(m_counts.m_nRecorded[record.Kind]);
+    AddOne(m_counts.m_nPosted);
+  } else {
+    CountOne(NorlenCounters().m_nRecorded[record.Kind]);
+    CountOne(NorlenCounters().m_nPosted);
   }
   return m_nLast;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "counters/counters.h"
 #include "norlen.h"
 #include "platform/afx.h"
 
@@ -23,6 +24,10 @@ class CNotifyRing {
   // Stores nCount records (at most one full ring) at the write position under the ring lock
   // and returns the slot written last; 0 without storage. Any thread.
   unsigned Push(const NotifyRecord* pRecords, unsigned nCount) noexcept NL_EXCLUDES(m_csRing);
+  // Pushes one record (Push with a count of 1) and counts it, and the post that is to announce
+  // it, in the ring's counter block under the same hold of the lock; returns its slot. Without
+  // storage counts the same directly in the module's counters and returns 0. Any thread.
+  unsigned Record(const NotifyRecord& record) noexcept NL_EXCLUDES(m_csRing);
   // Sets the last-written slot under the ring lock. Push sets it itself, under the one lock it
   // takes per push.
   void SetLast(unsigned nIndex) noexcept;
@@ -35,6 +40,10 @@ class CNotifyRing {
 
  private:
   void StoreOne(unsigned nSlot, const NotifyRecord& record) noexcept NL_REQUIRES(m_csRing);
+  // Counts one more in the ring's block, or directly in the module's counters while the block
+  // is not registered.
+  void Count(std::atomic<uint64_t> CCounterBlock::*pBlockCounter,
+             std::atomic<uint64_t> CNorlenCounters::*pCounter) noexcept NL_REQUIRES(m_csRing);
 
   NotifyRecord* m_pRecords NL_GUARDED_BY(m_csRing);
   // Written only by Allocate and Free, which run while no push or pull can happen, so Read
@@ -46,6 +55,10 @@ class CNotifyRing {
   // overwrite can be counted as lost.
   unsigned char* m_pUnread NL_GUARDED_BY(m_csRing);
   CCriticalSection m_csRing;
+  // What the ring counts, added to under m_csRing; registered with the module's counters from
+  // Allocate to Free (m_bCounted), which run while no push or pull can happen.
+  CCounterBlock m_counts;
+  bool m_bCounted;
 };
 
 #endif  // NORLEN_NOTIFY_NOTIFY_RING_H_

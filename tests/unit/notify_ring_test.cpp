@@ -132,7 +132,9 @@ TEST_F(NotifyRingTest, OverwritingAnUnpulledRecordIsCountedAsLost) {
   int nKind = 0;
   ASSERT_TRUE(ring.Read(0, buffer, &nKind));  // pulled: its overwrite loses nothing
   for (int i = 0; i < 10; ++i) PushOne(2);    // overwrites slots 0..9
-  EXPECT_EQ(9u, NorlenCounters().m_nOverwrittenUnread.load());
+  NorlenStats stats{};
+  NorlenCounters().Snapshot(&stats);  // the ring counts in a block of its own
+  EXPECT_EQ(9u, stats.OverwrittenUnread);
 }
 
 }  // namespace

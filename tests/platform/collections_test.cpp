@@ -5,6 +5,7 @@
 
 #include "test_heap.h"
 #include "platform/afx.h"
+#include "platform/id_table.h"
 
 namespace {
 
@@ -121,6 +122,82 @@ TEST(CTypedArrayTest, GrowthKeepsElementsAndFailureChangesNothing) {
   for (int i = 4; i < 40; ++i) array.Add(CString(std::to_string(i).c_str()));
   ASSERT_EQ(40, array.GetSize());
   for (int i = 0; i < 40; ++i) EXPECT_EQ(std::to_string(i), array[i].GetString());
+}
+
+// Ids that share a bucket (16 apart in 16 buckets) and ids past the growth: every id keeps its
+// value whichever neighbour goes, and the removed one is gone.
+TEST(CIdTableTest, RemovalAndGrowthKeepEveryOtherEntry) {
+  struct Case {
+    const char* pszName;
+    uint32_t dwStep;
+    int nIds;
+  };
+  const Case kCases[] = {{"one bucket", 16, 6}, {"consecutive, grown", 1, 100},
+                         {"wide ids", 0x10000001u, 40}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszName);
+    CIdTable<int> table;
+    for (int i = 0; i < c.nIds; ++i) table.Add(static_cast<uint32_t>(i) * c.dwStep) = i;
+    EXPECT_TRUE(table.Remove(2 * c.dwStep));
+    EXPECT_FALSE(table.Remove(2 * c.dwStep));
+    EXPECT_EQ(c.nIds - 1, table.GetCount());
+    for (int i = 0; i < c.nIds; ++i) {
+      const int* pValue = table.Find(static_cast<uint32_t>(i) * c.dwStep);
+      if (i == 2) {
+        EXPECT_EQ(nullptr, pValue);
+      } else {
+        ASSERT_NE(nullptr, pValue) << i;
+        EXPECT_EQ(i, *pValue);
+      }
+    }
+  }
+}
+
+// A table filled and emptied again and again allocates nothing once it has grown, unlike CMap.
+TEST(CIdTableTest, EmptyingKeepsStorageForTheNextFill) {
+  NL_REQUIRE_TEST_HEAP();
+  CIdTable<CString> table(64);
+  auto fill = [&] {
+    for (uint32_t id = 1; id <= 50; ++id) table.Add(id);
+    for (uint32_t id = 1; id <= 50; ++id) table.Remove(id);
+  };
+  fill();
+  const long nKept = LiveAllocations();
+  fill();
+  EXPECT_EQ(nKept, LiveAllocations());
+  EXPECT_EQ(0, table.GetCount());
+}
+
+// The first bucket array, a growth and a new entry each run out of memory in turn: the table
+// holds what it held, and takes the id afterwards.
+TEST(CIdTableTest, AddOutOfMemoryThrowsAndChangesNothing) {
+  NL_REQUIRE_TEST_HEAP();
+  struct Case {
+    const char* pszName;
+    int nBefore;  // entries added before the failing one
+  };
+  const Case kCases[] = {{"first buckets", 0}, {"growth", 16}, {"entry", 5}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszName);
+    CIdTable<int> table;
+    for (int i = 0; i < c.nBefore; ++i) table.Add(static_cast<uint32_t>(i)) = i;
+    bool bThrown = false;
+    {
+      CFailingHeap failing;
+      try {
+        table.Add(1000);
+      } catch (CMemoryException* e) {
+        bThrown = true;
+        e->Delete();
+      }
+    }
+    EXPECT_TRUE(bThrown);
+    EXPECT_EQ(c.nBefore, table.GetCount());
+    EXPECT_EQ(nullptr, table.Find(1000));
+    for (int i = 0; i < c.nBefore; ++i) EXPECT_EQ(i, *table.Find(static_cast<uint32_t>(i)));
+    table.Add(1000) = 7;
+    EXPECT_EQ(7, *table.Find(1000));
+  }
 }
 
 }  // namespace

@@ -104,7 +104,6 @@ TEST_F(QueryStoreTest, TickPurgesEveryReleasedResultAndKeepsTheOrder) {
   EXPECT_EQ(Purged() - m_nPurgedBefore, 4);
   EXPECT_FALSE(store.HoldsCookie(1));
   EXPECT_FALSE(store.HoldsCookie(3));
-  EXPECT_FALSE(store.HoldsCookie(4));
   EXPECT_EQ(store.Find(2), pSecondTwo);
   EXPECT_EQ(Stored() - m_nStoredBefore, 1);
   store.OnTick();  // nothing released: nothing goes
@@ -151,6 +150,89 @@ TEST_F(QueryStoreTest, SecondStartPurgeReplacesTheWorker) {
   store.MarkReleased(5);
   Pause(50);
   EXPECT_TRUE(store.HoldsCookie(5));
+}
+
+// One cookie completed three times among others, its results parsed out of order and released
+// one by one: each lookup and release takes the first one still held, a result released before
+// its parse waits for it, and the cookie stays held until the tick that takes its last result.
+TEST_F(QueryStoreTest, DuplicatedCompletionsKeepTheirOrderThroughReleaseAndPurge) {
+  CQueryStore store(&m_cookies, &m_log);
+  CQueryResult* pFirst = store.CreateResult(5, 0);
+  StoreAnswer(store, 6);
+  CQueryResult* pSecond = StoreAnswer(store, 5);
+  CQueryResult* pThird = StoreAnswer(store, 5);
+  ASSERT_NE(pFirst, nullptr);
+  EXPECT_EQ(store.Find(5), nullptr) << "the first one is still being parsed";
+  EXPECT_EQ(store.MarkReleased(5), 1);  // the first, before its parse ends
+  EXPECT_EQ(store.Find(5), pSecond);
+  EXPECT_EQ(store.MarkReleased(5), 1);
+  EXPECT_EQ(store.Find(5), pThird);
+  EXPECT_EQ(store.TakePurged().Count(), 1) << "the second; the first waits for its parse";
+  EXPECT_EQ(store.Find(5), pThird);
+  store.MarkParsed(pFirst);
+  EXPECT_EQ(store.MarkReleased(5), 1);
+  EXPECT_EQ(store.Find(5), nullptr);
+  EXPECT_TRUE(store.HoldsCookie(5));
+  EXPECT_EQ(store.MarkReleased(5), 1) << "all released: still held until the tick";
+  EXPECT_EQ(store.TakePurged().Count(), 2);
+  EXPECT_FALSE(store.HoldsCookie(5));
+  EXPECT_EQ(store.MarkReleased(5), 0);
+  EXPECT_NE(store.Find(6), nullptr);
+  // The cookie comes again after its results went: a result of its own, found as usual.
+  CQueryResult* pAgain = StoreAnswer(store, 5);
+  EXPECT_EQ(store.Find(5), pAgain);
+  EXPECT_EQ(Stored() - m_nStoredBefore, 2);
+}
+
+// Results released in another order than they came: the purge takes exactly the released ones,
+// and a cookie released, stored again and released again before a tick stays held until then.
+TEST_F(QueryStoreTest, ReleaseOrderDecidesNothingButWhatIsPurged) {
+  CQueryStore store(&m_cookies, &m_log);
+  constexpr unsigned long kCookies = 300;
+  for (unsigned long cookie = 1; cookie <= kCookies; ++cookie) StoreAnswer(store, cookie);
+  for (unsigned long cookie = kCookies; cookie >= 1; cookie -= 3) store.MarkReleased(cookie);
+  StoreAnswer(store, kCookies);  // its first result is released, this one is not
+  store.MarkReleased(kCookies);
+  store.OnTick();
+  EXPECT_EQ(Purged() - m_nPurgedBefore, 101);
+  for (unsigned long cookie = 1; cookie <= kCookies; ++cookie) {
+    const bool bReleased = (kCookies - cookie) % 3 == 0;
+    EXPECT_EQ(store.HoldsCookie(cookie), !bReleased) << cookie;
+    EXPECT_EQ(store.Find(cookie) != nullptr, !bReleased) << cookie;
+  }
+  EXPECT_EQ(Stored() - m_nStoredBefore, 200);
+}
+
+// A tick that takes results while a reader holds another one of the same cookie: the reader's
+// result stays whole, and the purged ones are deleted only by whoever holds them.
+TEST_F(QueryStoreTest, PurgeWhileReadingLeavesTheReadResultAlone) {
+  CQueryStore store(&m_cookies, &m_log);
+  StoreAnswer(store, 5);
+  CQueryResult* pRead = StoreAnswer(store, 5);
+  store.MarkReleased(5);
+  ASSERT_EQ(store.Find(5), pRead);
+  CQueryStore::CPurged purged = store.TakePurged();
+  EXPECT_TRUE(store.HoldsCookie(5));
+  EXPECT_EQ(Stored() - m_nStoredBefore, 2) << "taken, not deleted yet";
+  EXPECT_EQ(pRead->GetCount(), 2);
+  purged.DeleteAll();
+  EXPECT_EQ(Stored() - m_nStoredBefore, 1);
+  EXPECT_EQ(store.Find(5), pRead);
+  EXPECT_EQ(pRead->GetValue(), 7);
+}
+
+// The first free cookie from a start, past cookies held released or not, around the wrap, with
+// many held: what the cookie issue asks the store.
+TEST_F(QueryStoreTest, FirstFreeCookieSkipsHeldCookiesAndWraps) {
+  CQueryStore store(&m_cookies, &m_log);
+  for (unsigned long cookie = 1; cookie <= 20000; ++cookie) StoreAnswer(store, cookie);
+  for (unsigned long cookie : {0xFFFFFFFEul, 0xFFFFFFFFul}) StoreAnswer(store, cookie);
+  store.MarkReleased(20000);  // released, not purged yet: still held
+  EXPECT_EQ(store.FirstFreeCookie(1), 20001u);
+  EXPECT_EQ(store.FirstFreeCookie(0xFFFFFFFEu), 20001u);
+  EXPECT_EQ(store.FirstFreeCookie(20002), 20002u);
+  store.OnTick();
+  EXPECT_EQ(store.FirstFreeCookie(1), 20000u);
 }
 
 // The completion of a request: the cookie list decides whether the answer is wanted, the

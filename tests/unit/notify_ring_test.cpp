@@ -137,4 +137,31 @@ TEST_F(NotifyRingTest, OverwritingAnUnpulledRecordIsCountedAsLost) {
   EXPECT_EQ(9u, stats.OverwrittenUnread);
 }
 
+// What a ring counts reaches the stats while it has storage and after it let go of it, also for
+// rings beyond the places for counter blocks (they count in the module's counters directly).
+TEST(NotifyRingCounts, RecordsAndPostsAreCountedWithTheRingAndAfterIt) {
+  for (const int nRings : {1, CNorlenCounters::kMaxBlocks + 3}) {
+    SCOPED_TRACE(nRings);
+    NorlenCounters().Reset();
+    std::vector<CNotifyRing> rings(static_cast<std::size_t>(nRings));
+    for (CNotifyRing& ring : rings) ASSERT_EQ(1, ring.Allocate(4));
+    for (CNotifyRing& ring : rings) {
+      for (int32_t nKind : {1, 1, 3, 3, 3}) ring.Record(MakeRecord(nKind, 4, 0));
+    }
+    CNotifyRing bare;  // no storage: counted all the same
+    bare.Record(MakeRecord(9, 4, 0));
+    NorlenStats stats{};
+    NorlenCounters().Snapshot(&stats);
+    EXPECT_EQ(2u * nRings, stats.Recorded[1]);
+    EXPECT_EQ(3u * nRings, stats.Recorded[3]);
+    EXPECT_EQ(1u, stats.Recorded[9]);
+    EXPECT_EQ(5u * nRings + 1, stats.Posted);
+    EXPECT_EQ(1u * nRings, stats.OverwrittenUnread) << "the fifth record of each overwrote one";
+    for (CNotifyRing& ring : rings) ring.Free();
+    NorlenStats after{};
+    NorlenCounters().Snapshot(&after);
+    EXPECT_EQ(0, std::memcmp(&stats, &after, sizeof(stats))) << "a freed ring's counts stay";
+  }
+}
+
 }  // namespace

@@ -4,20 +4,25 @@
 // its field's width less one, integers little-endian, nothing copied past the layout's length.
 // Texts of kind 10 must come back whole, zero bytes included, and the text table must hold
 // what a model of it holds: the texts not taken, oldest first, at most NORLEN_MAX_TEXTS, the
-// oldest going when one more comes.
+// oldest going when one more comes. The model outlives each input; after every input the
+// counters, the oldest held text and a window of 128 held texts are compared with it, the window
+// moving on by 128 each time, so that a full table is swept every 32 inputs and no input pays
+// for a sweep of all 4,096.
 //
 // Input: a sequence of calls, each one slot byte (taken modulo 11), three texts (a 16-bit
 // little-endian length, then that many bytes, cut short at the input's end) and two 32-bit
 // little-endian integers (zero when the input has ended). For the text operation (slot 9) the
 // second integer's low two bits say what the client does next: 0 takes the text at once, 1
 // leaves it, 2 leaves it and takes the held text at position (first integer modulo the number
-// held, 0 the oldest), 3 leaves it and stores (first integer modulo 8192) one-byte texts more,
-// so that short inputs reach the cap.
+// held, 0 the oldest), 3 leaves it and stores (first integer modulo 64) one-byte texts more,
+// so that the table, which outlives each input, soon reaches the cap while no input pays for
+// thousands of texts at once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "counters/counters.h"
@@ -157,9 +162,10 @@ struct Fixture {
   // The model of the text table: ids and texts held, oldest first, and the evictions.
   struct HeldText {
     int nId;
-    std::vector<unsigned char> text;
+    std::string text;  // short ones (the one-byte fillers) need no allocation of their own
   };
   std::deque<HeldText> held;
+  std::size_t nSweep = 0;  // where the next window of held texts starts
   uint64_t nEvicted = 0;
   // The counters when the fixture was made: this target's sink is the only one counting.
   uint64_t nStoredBase = 0;
@@ -197,7 +203,9 @@ void ExpectPulled(CMsgNotifySink& sink, int nSlot, int nKind,
   Check(nPulledKind == nKind);
   Check(payload.size() <= 284);
   Check(std::memcmp(buffer.data(), payload.data(), payload.size()) == 0);
-  for (std::size_t i = payload.size(); i < buffer.size(); ++i) Check(buffer[i] == kUnwritten);
+  static const std::vector<unsigned char> s_unwritten(NORLEN_PAYLOAD_CAPACITY, kUnwritten);
+  Check(std::memcmp(buffer.data() + payload.size(), s_unwritten.data(),
+                    buffer.size() - payload.size()) == 0);
 }
 
 long Invoke(CMsgNotifySink& sink, const Call& call) {
@@ -254,8 +262,8 @@ void ExpectText(CMsgNotifySink& sink, int nId, const std::vector<unsigned char>&
 
 // Adds a text that the sink was just given to the model, under the next id: when one more
 // than the cap is held, the oldest must be gone.
-void ModelStored(Fixture& fixture, const std::vector<unsigned char>& text) {
-  fixture.held.push_back({fixture.nNextTextId++, text});
+void ModelStored(Fixture& fixture, std::string text) {
+  fixture.held.push_back({fixture.nNextTextId++, std::move(text)});
   if (fixture.held.size() > static_cast<std::size_t>(NORLEN_MAX_TEXTS)) {
     Check(fixture.sink.GetTextLength(fixture.held.front().nId) == 0);
     fixture.held.pop_front();
@@ -278,29 +286,51 @@ void TakeHeld(Fixture& fixture, std::size_t nIndex) {
   fixture.held.erase(fixture.held.begin() + static_cast<std::ptrdiff_t>(nIndex));
 }
 
-// The counters agree with the model and the oldest held text is there; with bFull every held
-// text is there with its length.
-void CompareTexts(const Fixture& fixture, bool bFull) {
+std::string AsString(const std::vector<unsigned char>& text) {
+  return std::string(text.begin(), text.end());
+}
+
+// The one-byte texts that the filler step stores, made once.
+const CString& Filler(unsigned char ch) {
+  static const std::vector<CString> s_fillers = [] {
+    std::vector<CString> fillers;
+    for (int i = 0; i < 256; ++i) {
+      const char c = static_cast<char>(i);
+      fillers.emplace_back(&c, 1);
+    }
+    return fillers;
+  }();
+  return s_fillers[ch];
+}
+
+// The counters agree with the model and the oldest held text is there; with bFull the next
+// window of held texts is there with their lengths.
+void CompareTexts(Fixture& fixture, bool bFull) {
   const uint64_t nStored = NorlenCounters().m_nTextsStored.load() - fixture.nStoredBase;
   const uint64_t nTaken = NorlenCounters().m_nTextsTaken.load() - fixture.nTakenBase;
   const uint64_t nEvicted = NorlenCounters().m_nTextsEvicted.load() - fixture.nEvictedBase;
   Check(nEvicted == fixture.nEvicted);
   Check(nStored - nTaken - nEvicted == fixture.held.size());
-  CMsgNotifySink& sink = const_cast<Fixture&>(fixture).sink;
+  CMsgNotifySink& sink = fixture.sink;
   if (!fixture.held.empty()) {
     Check(sink.GetTextLength(fixture.held.front().nId) ==
           static_cast<int>(fixture.held.front().text.size()));
   }
-  if (!bFull) return;
-  for (const Fixture::HeldText& held : fixture.held) {
+  if (!bFull || fixture.held.empty()) return;
+  constexpr std::size_t kWindow = 128;
+  const std::size_t nHeld = fixture.held.size();
+  const std::size_t nCount = nHeld < kWindow ? nHeld : kWindow;
+  for (std::size_t i = 0; i < nCount; ++i) {
+    const Fixture::HeldText& held = fixture.held[(fixture.nSweep + i) % nHeld];
     Check(sink.GetTextLength(held.nId) == static_cast<int>(held.text.size()));
   }
+  fixture.nSweep = (fixture.nSweep + nCount) % nHeld;
 }
 
 // After the text operation's call: what the client does next (see the input's description).
 void TextStep(Fixture& fixture, const Call& call) {
   const int nId = fixture.nNextTextId;
-  ModelStored(fixture, call.texts[0]);
+  ModelStored(fixture, AsString(call.texts[0]));
   const auto nFirst = static_cast<uint32_t>(call.values[0]);
   switch (static_cast<uint32_t>(call.values[1]) & 3u) {
     case 0:
@@ -308,7 +338,7 @@ void TextStep(Fixture& fixture, const Call& call) {
       ExpectText(fixture.sink, nId, call.texts[0]);
       if (!call.texts[0].empty()) break;
       // An empty text cannot be taken: it stays held.
-      fixture.held.push_back({nId, call.texts[0]});
+      fixture.held.push_back({nId, AsString(call.texts[0])});
       break;
     case 1:
       break;
@@ -316,10 +346,10 @@ void TextStep(Fixture& fixture, const Call& call) {
       TakeHeld(fixture, nFirst % fixture.held.size());
       break;
     default:
-      for (uint32_t i = 0; i < nFirst % 8192; ++i) {
-        const std::vector<unsigned char> filler(1, static_cast<unsigned char>(i));
-        Check(fixture.sink.OnTextNotify(0, 0, ToCString(filler)) == 0);
-        ModelStored(fixture, filler);
+      for (uint32_t i = 0; i < nFirst % 64; ++i) {
+        const auto ch = static_cast<unsigned char>(i);
+        Check(fixture.sink.OnTextNotify(0, 0, Filler(ch)) == 0);
+        ModelStored(fixture, std::string(1, static_cast<char>(ch)));
       }
       break;
   }

@@ -1,5 +1,6 @@
 # A bounded fresh fuzzing run: copies the seed corpus to WORK and lets FUZZER mutate that copy
-# for SECONDS seconds. Fails when the fuzzer reports a fault.
+# for SECONDS seconds (with the fuzzer options in FLAGS, a list). Fails when the fuzzer reports a
+# fault.
 foreach(var FUZZER CORPUS WORK SECONDS)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_fresh.cmake: ${var} not set")
@@ -12,7 +13,7 @@ if(_seeds)
   file(COPY ${_seeds} DESTINATION ${WORK}/corpus)
 endif()
 execute_process(
-  COMMAND ${FUZZER} -max_total_time=${SECONDS} -rss_limit_mb=2048 ${DICT_ARG}
+  COMMAND ${FUZZER} -max_total_time=${SECONDS} -rss_limit_mb=2048 ${DICT_ARG} ${FLAGS}
           -artifact_prefix=${WORK}/ ${WORK}/corpus
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE _result)

@@ -1,7 +1,7 @@
-// The query store as the client meets it: a lookup (QZMGetInterfaceQuery's part) and a release
-// (QZMRelease's part) of the newest result while N results are held, and the store's lock hold
-// of one purge tick that takes 30,000 released results. Each beside the same with 10 results
-// held, measured in the same run.
+// The query store as the client meets it: a lookup (QZMGetInterfaceQuery's part) of the newest
+// result, and a new result stored and released (QZMRelease's part), while N results are held,
+// each beside the same with 10 held in the same run; and the store's lock hold of one purge tick
+// that takes 30,000 released results.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -40,25 +40,23 @@ void BM_StoreLookup(benchmark::State& state) {
   if (store.Find(dwNewest) == nullptr) state.SkipWithError("the newest result was not found");
 }
 
-// MarkReleased of each of N held results in the order they came; a purge tick and a refill
-// (untimed) follow every N releases, so the store holds between N and 1 unreleased results
-// besides the released ones, as a client that releases every answer in turn sees it.
+// A new answer stored and released again (QZMRelease of the result just announced) while N
+// other results are held; a purge tick (untimed) every 4096 releases takes the released ones.
 void BM_StoreRelease(benchmark::State& state) {
   const int nHeld = static_cast<int>(state.range(0));
   CQueryStore store(g_pCookies, g_pLog);
-  unsigned long dwFirst = 1;
-  Fill(store, dwFirst, nHeld);
-  int nNext = 0;
+  Fill(store, 1, nHeld);
+  unsigned long dwNext = static_cast<unsigned long>(nHeld) + 1;
+  int nReleased = 0;
   for (auto _ : state) {
-    if (nNext == nHeld) {
+    Fill(store, dwNext, 1);
+    benchmark::DoNotOptimize(store.MarkReleased(dwNext++));
+    if (++nReleased == 4096) {
       state.PauseTiming();
       store.OnTick();
-      dwFirst += static_cast<unsigned long>(nHeld);
-      Fill(store, dwFirst, nHeld);
-      nNext = 0;
+      nReleased = 0;
       state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(store.MarkReleased(dwFirst + static_cast<unsigned long>(nNext++)));
   }
 }
 

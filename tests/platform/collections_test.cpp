@@ -183,7 +183,7 @@ TEST(CIdTableTest, AddOutOfMemoryThrowsAndChangesNothing) {
     for (int i = 0; i < c.nBefore; ++i) table.Add(static_cast<uint32_t>(i)) = i;
     bool bThrown = false;
     {
-      CFailingHeap failing;
+      CTestHeap failing(FailEvery());
       try {
         table.Add(1000);
       } catch (CMemoryException* e) {

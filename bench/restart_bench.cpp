@@ -34,15 +34,21 @@ void Restart() {
   PlexomSim_Reset();  // no feed and no answers: only the query is sent
 }
 
-// Holds results (answered, never released) until N are held; their cookies stay outstanding.
-void HoldUpTo(int nHeld) {
+// Answers the query of the cookie; the result is never released and the cookie stays
+// outstanding.
+void HoldAnswer(unsigned long cookie) {
   static const unsigned char kAnswer[41] = {};
+  PlexomSim_Complete(cookie, 0, 1, kAnswer, sizeof(kAnswer));
+  ++g_nHeld;
+}
+
+// Holds results until at least N are held.
+void HoldUpTo(int nHeld) {
   MSGParamQuery q = Query();
   while (g_nHeld < nHeld) {
     unsigned long cookie = 0;
     QZMQuery(&q, &cookie);
-    PlexomSim_Complete(cookie, 0, 1, kAnswer, sizeof(kAnswer));
-    ++g_nHeld;
+    HoldAnswer(cookie);
   }
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -61,17 +67,18 @@ void BM_FirstQueryAfterRestart(benchmark::State& state) {
     QZMQuery(&q, &cookie);
     const auto stop = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-    if (cookie <= static_cast<unsigned long>(g_nHeld)) {
-      std::printf("cookie %lu with %d held\n", cookie, g_nHeld);
-      state.SkipWithError("a held cookie came");
+    // Held cookies are 1 .. g_nHeld, so the new one comes right after them.
+    if (cookie != static_cast<unsigned long>(g_nHeld) + 1) {
+      state.SkipWithError("the new cookie is not the first free one");
       break;
     }
     state.PauseTiming();
-    QZMCancel(cookie);
+    HoldAnswer(cookie);  // held too, so that the held cookies stay one run
     state.ResumeTiming();
   }
 }
-// Increasing counts: each one adds to what the earlier ones hold.
+// Increasing counts: each one adds to what the earlier ones hold (and each query timed is held
+// afterwards, 50 more per count).
 BENCHMARK(BM_FirstQueryAfterRestart)
     ->Arg(0)
     ->Arg(5000)

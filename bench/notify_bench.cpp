@@ -207,8 +207,10 @@ int main(int argc, char** argv) {
     reporter.PrintRateRatio(notification, bare, 0.95);
   }
   reporter.PrintRatio("BM_Pull284", "BM_Baseline_Copy284", 2.0);
-  // A full table costs about what a nearly empty one does.
+  // A full table costs about what a nearly empty one does, and so does a table that every take
+  // empties again.
   const std::string emptyTable = "BM_StoreText/1";
+  reporter.PrintRatio("BM_StoreText/0", emptyTable, 2.0);
   reporter.PrintRatio("BM_StoreText/" + std::to_string(NORLEN_MAX_TEXTS - 1), emptyTable, 2.0);
   reporter.PrintRatio("BM_StoreText/" + std::to_string(NORLEN_MAX_TEXTS), emptyTable, 2.0);
   sink.ReleaseRing();

@@ -30,26 +30,31 @@ int CNotifyRing::Allocate(unsigned n) noexcept {
   }
   std::memset(pRecords, 0, std::size_t{n} * sizeof(NotifyRecord));
   std::memset(pUnread, 0, n);
-  CSingleLock lock(&m_csRing);
-  AfxFree(m_pRecords);
-  AfxFree(m_pUnread);
-  m_pRecords = static_cast<NotifyRecord*>(pRecords);
-  m_pUnread = static_cast<unsigned char*>(pUnread);
-  m_nCapacity = n;
-  m_nWrite = 0;
+  {
+    CSingleLock lock(&m_csRing);
+    AfxFree(m_pRecords);
+    AfxFree(m_pUnread);
+    m_pRecords = static_cast<NotifyRecord*>(pRecords);
+    m_pUnread = static_cast<unsigned char*>(pUnread);
+    m_nCapacity = n;
+    m_nWrite = 0;
+  }
+  // After the ring's lock is let go: the module's counters take a lock of their own.
   if (!m_bCounted) m_bCounted = NorlenCounters().Register(&m_counts);
   return 1;
 }
 
 void CNotifyRing::Free() noexcept {
-  CSingleLock lock(&m_csRing);
-  AfxFree(m_pRecords);
-  AfxFree(m_pUnread);
-  m_pRecords = nullptr;
-  m_pUnread = nullptr;
-  m_nCapacity = 0;
-  m_nWrite = 0;
-  m_nLast = 0;
+  {
+    CSingleLock lock(&m_csRing);
+    AfxFree(m_pRecords);
+    AfxFree(m_pUnread);
+    m_pRecords = nullptr;
+    m_pUnread = nullptr;
+    m_nCapacity = 0;
+    m_nWrite = 0;
+    m_nLast = 0;
+  }
   if (m_bCounted) NorlenCounters().Unregister(&m_counts);
   m_bCounted = false;
 }

@@ -160,8 +160,8 @@ class CQueryStore : public IPeriodicTask {
   void RetireStale(int nMost) noexcept NL_REQUIRES(m_csResults);
 
   CIdTable<CCookieResults> m_index NL_GUARDED_BY(m_csResults);
-  // Results released and parsed, in that order, for the next tick: chained through
-  // m_pStoreNext.
+  // Results released and parsed, in the order in which they became both, for the next tick:
+  // chained through m_pStoreNext.
   CQueryResultBase* m_pPurgeFirst NL_GUARDED_BY(m_csResults);
   CQueryResultBase* m_pPurgeLast NL_GUARDED_BY(m_csResults);
   int m_nPurge NL_GUARDED_BY(m_csResults);

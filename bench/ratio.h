@@ -53,4 +53,42 @@ inline void PrintRatioLine(const std::string& name, const std::string& baseline,
   std::fflush(stdout);
 }
 
+// For goals given in time rather than as a ratio. With a baseline, prints "over NAME  median ns
+// more than BASELINE [min-max]" (each repetition's difference); without one (empty), prints
+// "time NAME  median us [min-max]". limitNs > 0 adds the goal. Prints nothing when a benchmark
+// did not run.
+inline void PrintTimeLine(const std::string& name, const std::string& baseline,
+                          const std::vector<double>& ns, const std::vector<double>& nsBaseline,
+                          double limitNs) {
+  std::vector<double> values;
+  for (std::size_t i = 0; i < ns.size(); ++i) {
+    if (!baseline.empty() && i >= nsBaseline.size()) break;
+    values.push_back(baseline.empty() ? ns[i] : ns[i] - nsBaseline[i]);
+  }
+  if (values.empty()) return;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  const bool bOver = baseline.empty();
+  const double scale = bOver ? 1000.0 : 1.0;  // us for times, ns for differences
+  const char* pszUnit = bOver ? "us" : "ns";
+  char spread[64] = "";
+  if (n > 1) {
+    std::snprintf(spread, sizeof(spread), " [%.1f-%.1f, %zu runs]", values[0] / scale,
+                  values[n - 1] / scale, n);
+  }
+  char goal[96] = "";
+  if (limitNs > 0) {
+    std::snprintf(goal, sizeof(goal), " (goal: at most %.1f %s)%s", limitNs / scale, pszUnit,
+                  median <= limitNs ? "" : "  <-- over the goal");
+  }
+  if (bOver) {
+    std::printf("time  %-48s %8.1f %s%s%s\n", name.c_str(), median / scale, pszUnit, spread, goal);
+  } else {
+    std::printf("over  %-48s %8.1f %s more than %s%s%s\n", name.c_str(), median, pszUnit,
+                baseline.c_str(), spread, goal);
+  }
+  std::fflush(stdout);
+}
+
 #endif  // NORLEN_BENCH_RATIO_H_

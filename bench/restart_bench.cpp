@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -103,9 +102,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("BM_FirstQueryAfterRestart/50000/iterations:50/manual_time",
                       "BM_FirstQueryAfterRestart/0/iterations:50/manual_time", 0);
-  const double ns = reporter.Ns("BM_FirstQueryAfterRestart/50000/iterations:50/manual_time");
-  std::printf("time  %-48s %8.1f us (goal: at most 1000 us)%s\n", "BM_FirstQueryAfterRestart/50000",
-              ns / 1000, ns <= 1e6 ? "" : "  <-- over");
+  const std::string held = "BM_FirstQueryAfterRestart/50000/iterations:50/manual_time";
+  PrintTimeLine(held, "", reporter.Ns(held), {}, 1e6);
   QZMFini();
   DestroyWindow(g_hWnd);
   benchmark::Shutdown();

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "query/cookie_list.h"
@@ -115,13 +114,11 @@ int main(int argc, char** argv) {
       reporter.PrintRatio(name + "/" + pszHeld, name + "/10", 0);
     }
     // The goal is in time: at most 1 us more than with a nearly empty store.
-    const double nsOver = reporter.Ns(name + "/30000") - reporter.Ns(name + "/10");
-    std::printf("over  %-48s %8.1f ns more than %s/10 (goal: at most 1000 ns)%s\n",
-                (name + "/30000").c_str(), nsOver, pszName, nsOver <= 1000 ? "" : "  <-- over");
+    PrintTimeLine(name + "/30000", name + "/10", reporter.Ns(name + "/30000"),
+                  reporter.Ns(name + "/10"), 1000);
   }
-  const double nsHold = reporter.Ns("BM_PurgeLockHold/30000/iterations:20/manual_time");
-  std::printf("hold  %-48s %8.1f us (goal: at most 100 us)%s\n", "BM_PurgeLockHold/30000",
-              nsHold / 1000, nsHold <= 100000 ? "" : "  <-- over");
+  const std::string hold = "BM_PurgeLockHold/30000/iterations:20/manual_time";
+  PrintTimeLine(hold, "", reporter.Ns(hold), {}, 100000);
   benchmark::Shutdown();
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "counters/counters.h"
+#include "notify/payload_copy.h"
 #include "platform/guarded.h"
 
 CNotifyRing::CNotifyRing() noexcept
@@ -138,7 +139,8 @@ bool CNotifyRing::Read(unsigned nSlot, unsigned char* pBuffer, int* pKind) noexc
   const NotifyRecord& record = m_pRecords[nSlot];
   uint32_t nLength = record.Length;
   if (nLength > sizeof(record.Payload)) nLength = sizeof(record.Payload);
-  std::memcpy(pBuffer, record.Payload, nLength);
+  // Through the library's memcpy, not an inlined string move (see CopyPayload).
+  CopyPayload(pBuffer, record.Payload, nLength);
   *pKind = record.Kind;
   m_pUnread[nSlot] = 0;
   return true;

@@ -1,0 +1,428 @@
+#include "main_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "answer_window.h"
+#include "plexom_sim.h"
+#include "query_dialog.h"
+#include "resource.h"
+
+const char kMainWindowClass[] = "NorlenViewerMain";
+
+namespace {
+
+constexpr std::size_t kTextLines = 200;
+constexpr int kPaneGap = 4;
+
+bool ReadStats(NorlenStats* pStats) {
+  *pStats = NorlenStats();
+  pStats->cbSize = sizeof(NorlenStats);
+  return QZMGetStats(pStats, static_cast<int>(sizeof(NorlenStats))) == 1;
+}
+
+// The simulator's market ("ID:KEY,ID:KEY,...") as keys to add, when the command line names none.
+std::vector<KeySpec> DefaultSymbols() {
+  std::vector<char> buffer(256);
+  int nLength = PlexomSim_Symbols(buffer.data(), static_cast<int>(buffer.size()));
+  if (nLength >= static_cast<int>(buffer.size())) {
+    buffer.resize(static_cast<std::size_t>(nLength) + 1);
+    nLength = PlexomSim_Symbols(buffer.data(), static_cast<int>(buffer.size()));
+  }
+  std::vector<KeySpec> keys;
+  if (nLength <= 0) return keys;
+  const std::string list(buffer.data(),
+                         std::min(static_cast<std::size_t>(nLength), buffer.size() - 1));
+  std::size_t nStart = 0;
+  while (nStart <= list.size()) {
+    const std::size_t nComma = std::min(list.find(',', nStart), list.size());
+    KeySpec wanted;
+    if (ParseKeySpec(list.substr(nStart, nComma - nStart), &wanted).empty()) keys.push_back(wanted);
+    nStart = nComma + 1;
+  }
+  return keys;
+}
+
+void CopyField(char* pField, std::size_t nWidth, const std::string& text) {
+  std::memset(pField, 0, nWidth);
+  std::memcpy(pField, text.data(), std::min(text.size(), nWidth - 1));
+}
+
+bool PutOnClipboard(HWND hOwner, const std::string& text) {
+  if (!OpenClipboard(hOwner)) return false;
+  bool bDone = false;
+  const HGLOBAL hMemory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  if (hMemory != nullptr) {
+    void* const pMemory = GlobalLock(hMemory);
+    if (pMemory != nullptr) {
+      std::memcpy(pMemory, text.c_str(), text.size() + 1);
+      GlobalUnlock(hMemory);
+      EmptyClipboard();
+      // The clipboard owns the memory once it took it.
+      bDone = SetClipboardData(CF_TEXT, hMemory) != nullptr;
+    }
+    if (!bDone) GlobalFree(hMemory);
+  }
+  CloseClipboard();
+  return bDone;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const ViewerOptions& options)
+    : m_options(options),
+      m_texts(kTextLines),
+      m_feed(&m_table, &m_texts),
+      m_list(&m_table),
+      m_textPane(&m_texts) {
+  m_lastQuery.nTradeDate = 20261222;
+  m_lastQuery.nResetSeed = 1;
+  m_lastQuery.nRecCount = 5;
+}
+
+HACCEL MainWindow::Accelerators() {
+  static const HACCEL s_hAccel =
+      LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_ACCELERATORS));
+  return s_hAccel;
+}
+
+HWND MainWindow::Create(const ViewerOptions& options, int nShow, std::string* pError) {
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+  const HINSTANCE hInstance = GetModuleHandleA(nullptr);
+  WNDCLASSA wc = {};
+  if (!GetClassInfoA(hInstance, kMainWindowClass, &wc)) {
+    wc.lpfnWndProc = &MainWindow::WndProc;
+    wc.hInstance = hInstance;
+    wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszMenuName = MAKEINTRESOURCEA(IDR_MAIN_MENU);
+    wc.lpszClassName = kMainWindowClass;
+    if (RegisterClassA(&wc) == 0) {
+      *pError =
+          "cannot register the main window class (error " + std::to_string(GetLastError()) + ")";
+      return nullptr;
+    }
+  }
+  if (!RegisterAnswerWindow()) {
+    *pError = "cannot register the answer window class";
+    return nullptr;
+  }
+  auto* pWindow = new MainWindow(options);
+  // WM_NCCREATE hands pWindow to the window, which owns it from then on.
+  const HWND hWnd =
+      CreateWindowExA(0, kMainWindowClass, "Norlen viewer", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                      CW_USEDEFAULT, CW_USEDEFAULT, 900, 600, nullptr, nullptr, hInstance, pWindow);
+  if (hWnd == nullptr) {
+    *pError = "cannot create the main window (error " + std::to_string(GetLastError()) + ")";
+    return nullptr;
+  }
+  if (!pWindow->Start(pError)) {
+    DestroyWindow(hWnd);
+    return nullptr;
+  }
+  ShowWindow(hWnd, nShow);
+  UpdateWindow(hWnd);
+  return hWnd;
+}
+
+LRESULT CALLBACK MainWindow::WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam) {
+  if (nMessage == WM_NCCREATE) {
+    auto* pWindow =
+        static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    pWindow->m_hWnd = hWnd;
+    SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pWindow));
+  }
+  auto* pWindow = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+  if (pWindow == nullptr) return DefWindowProcA(hWnd, nMessage, wParam, lParam);
+  if (nMessage == WM_NCDESTROY) {
+    SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
+    delete pWindow;
+    return DefWindowProcA(hWnd, nMessage, wParam, lParam);
+  }
+  // An exception must not unwind through the system's dispatch code. What can throw here is
+  // running out of memory for a row or a text: that message is dropped.
+  try {
+    return pWindow->Handle(nMessage, wParam, lParam);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+LRESULT MainWindow::Handle(UINT nMessage, WPARAM wParam, LPARAM lParam) {
+  switch (nMessage) {
+    case WM_QZNOTIFY:
+      OnNotify(wParam, lParam);
+      return 0;
+    case WM_QZREQNOTIFY:
+      OnAnswer(wParam, lParam);
+      return 0;
+    case WM_CREATE:
+      OnCreate();
+      return 0;
+    case WM_SIZE:
+      OnSize(LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_TIMER:
+      OnTimer(wParam);
+      return 0;
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam));
+      return 0;
+    case WM_NOTIFY:
+      return OnControlNotify(reinterpret_cast<NMHDR*>(lParam));
+    case WM_DRAWITEM: {
+      const auto* pItem = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (pItem->hwndItem == m_status.Handle()) m_status.Draw(*pItem);
+      return TRUE;
+    }
+    case WM_SETFOCUS:
+      if (m_list.Handle() != nullptr) SetFocus(m_list.Handle());
+      return 0;
+    case WM_CLOSE:
+      Stop();
+      DestroyWindow(m_hWnd);
+      return 0;
+    case WM_DESTROY:
+      // A window whose start failed ends nothing: its creator reports the failure.
+      if (m_bStarted) PostQuitMessage(0);
+      Stop();
+      return 0;
+    default:
+      return DefWindowProcA(m_hWnd, nMessage, wParam, lParam);
+  }
+}
+
+void MainWindow::OnCreate() {
+  m_list.Create(m_hWnd, kSymbolListId);
+  m_textPane.Create(m_hWnd, kTextPaneId);
+  m_status.Create(m_hWnd, kStatusBarId);
+  m_status.Layout();
+}
+
+void MainWindow::OnSize(int nWidth, int nHeight) {
+  int nStatusHeight = 0;
+  if (m_status.Handle() != nullptr) {
+    SendMessageA(m_status.Handle(), WM_SIZE, 0, 0);  // the bar sizes itself to the parent
+    RECT rc;
+    GetWindowRect(m_status.Handle(), &rc);
+    nStatusHeight = rc.bottom - rc.top;
+  }
+  const int nClient = std::max(0, nHeight - nStatusHeight);
+  const int nListHeight = nClient * 62 / 100;
+  if (m_list.Handle() != nullptr) MoveWindow(m_list.Handle(), 0, 0, nWidth, nListHeight, TRUE);
+  if (m_textPane.Handle() != nullptr) {
+    MoveWindow(m_textPane.Handle(), 0, nListHeight + kPaneGap, nWidth,
+               std::max(0, nClient - nListHeight - kPaneGap), TRUE);
+  }
+}
+
+bool MainWindow::Start(std::string* pError) {
+  if (QZMInit(m_hWnd, 0, "norlen-viewer", nullptr) != 1) {
+    QZMFini();  // a failed start can leave a messaging client behind
+    *pError =
+        "QZMInit failed: the messaging library could not be loaded or the notification sink "
+        "not registered";
+    return false;
+  }
+  m_bStarted = true;
+  SetTimer(m_hWnd, kRefreshTimerId, kRefreshMs, nullptr);
+  SetTimer(m_hWnd, kCheckTimerId, m_options.nCheckIntervalMs, nullptr);
+  SubscribeAtStart();
+  for (const QuerySpec& query : m_options.queries) SendQuery(query);
+  if (!m_options.queries.empty()) m_lastQuery = m_options.queries.back();
+  Refresh();
+  return true;
+}
+
+void MainWindow::SubscribeAtStart() {
+  std::vector<KeySpec> keys = m_options.keys;
+  if (m_options.ids.empty() && keys.empty()) keys = DefaultSymbols();
+  for (const std::string& id : m_options.ids) Subscribe(SubscribeRequest{id, std::string()});
+  for (const KeySpec& wanted : keys) Subscribe(SubscribeRequest{wanted.id, wanted.key});
+}
+
+void MainWindow::Subscribe(const SubscribeRequest& request) {
+  if (request.key.empty()) {
+    // Rows appear as the identifier's keys send their first records.
+    m_table.AddIdentifier(request.id);
+    if (QZMsgConnect(request.id.c_str(), 0) != 1) {
+      m_status.SetMessage("QZMsgConnect(" + request.id + ") failed");
+    }
+    return;
+  }
+  m_list.MarkDirty(m_table.AddKey(request.id, request.key));
+  if (QZAddMsg(request.id.c_str(), request.key.c_str(), 0) != 1) {
+    m_status.SetMessage("QZAddMsg(" + request.id + ", " + request.key + ") failed");
+  }
+}
+
+void MainWindow::SendQuery(const QuerySpec& query) {
+  MSGParamQuery param = {};
+  CopyField(param.BID, sizeof(param.BID), query.bid);
+  CopyField(param.Key, sizeof(param.Key), query.key);
+  param.TradeDate = query.nTradeDate;
+  param.ResetSeed = query.nResetSeed;
+  param.RecCount = query.nRecCount;
+  unsigned long nCookie = 0;
+  if (QZMQuery(&param, &nCookie) != 1) {
+    m_status.SetMessage("QZMQuery(" + query.bid + ", " + query.key + ") failed");
+    return;
+  }
+  m_sentQueries.push_back(SentQuery{nCookie, query});
+  m_status.SetMessage("query sent, cookie " + std::to_string(nCookie));
+}
+
+void MainWindow::Stop() {
+  if (!m_bStarted) return;
+  KillTimer(m_hWnd, kRefreshTimerId);
+  KillTimer(m_hWnd, kCheckTimerId);
+  QZMFini();
+  // Messages still queued name slots and cookies of the stopped library: they are ignored.
+  m_bStarted = false;
+}
+
+void MainWindow::OnNotify(WPARAM wParam, LPARAM lParam) {
+  if (!m_bStarted) return;
+  const uint32_t nNowMs = GetTickCount();
+  const long nRow = m_feed.OnNotify(wParam, lParam, nNowMs);
+  if (nRow >= 0) m_list.MarkDirty(static_cast<std::size_t>(nRow));
+  if (nNowMs - m_nLastRefreshMs >= kRefreshOverdueMs) Refresh();
+}
+
+void MainWindow::OnAnswer(WPARAM wParam, LPARAM lParam) {
+  if (!m_bStarted) return;
+  // Both travel as 32-bit numbers; the casts undo the widening of the message parameters.
+  const unsigned long nCookie = static_cast<uint32_t>(lParam);
+  const long nValue = static_cast<int32_t>(wParam);
+  IMSGData* pData = nullptr;
+  const bool bFound = QZMGetInterfaceQuery(nCookie, &pData) == 1 && pData != nullptr;
+  const std::string text = FormatAnswer(nCookie, nValue, bFound ? pData : nullptr);
+  // The pointer is not touched after this: the result belongs to the library again.
+  if (bFound) QZMRelease(nCookie);
+  std::string title = "Answer " + std::to_string(nCookie);
+  const auto it =
+      std::find_if(m_sentQueries.begin(), m_sentQueries.end(),
+                   [nCookie](const SentQuery& sent) { return sent.nCookie == nCookie; });
+  if (it != m_sentQueries.end()) {
+    title +=
+        ": " + it->query.bid + " " + it->query.key + " " + std::to_string(it->query.nTradeDate);
+    m_sentQueries.erase(it);
+  }
+  OpenAnswerWindow(m_hWnd, title, text);
+}
+
+void MainWindow::OnTimer(WPARAM nTimer) {
+  if (nTimer == kRefreshTimerId) {
+    Refresh();
+  } else if (nTimer == kCheckTimerId && m_bStarted) {
+    QZMCheckConnect();
+  }
+}
+
+void MainWindow::Refresh() {
+  const uint32_t nNowMs = GetTickCount();
+  m_nLastRefreshMs = nNowMs;
+  m_list.Redraw(nNowMs);
+  m_textPane.Redraw();
+  NorlenStats stats;
+  const bool bHaveStats = m_bStarted && ReadStats(&stats);
+  m_status.Show(m_feed.Counts(), stats, bHaveStats, nNowMs);
+  if (m_status.Handle() != nullptr) UpdateWindow(m_status.Handle());
+}
+
+LRESULT MainWindow::OnControlNotify(NMHDR* pHeader) {
+  if (pHeader->hwndFrom == m_list.Handle() &&
+      (pHeader->code == LVN_GETDISPINFOA || pHeader->code == LVN_GETDISPINFOW)) {
+    m_list.OnGetDispInfo(pHeader, GetTickCount());
+  }
+  return 0;
+}
+
+void MainWindow::OnCommand(int nCommand) {
+  switch (nCommand) {
+    case IDM_SUBSCRIBE:
+      OnSubscribeCommand();
+      break;
+    case IDM_UNSUBSCRIBE:
+      OnUnsubscribeCommand();
+      break;
+    case IDM_QUERY:
+      OnQueryCommand();
+      break;
+    case IDM_COPY:
+      OnCopyCommand();
+      break;
+    case IDM_SELECT_ALL:
+      m_list.SelectAll();
+      break;
+    case IDM_EXIT:
+      PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindow::OnSubscribeCommand() {
+  SubscribeRequest request;
+  if (!RunSubscribeDialog(m_hWnd, &request) || !m_bStarted) return;
+  Subscribe(request);
+  Refresh();
+}
+
+void MainWindow::OnUnsubscribeCommand() {
+  std::vector<std::size_t> rows;
+  m_list.SelectedRows(&rows);
+  // From the last, so that the indexes still to come stay valid.
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    std::string id;
+    std::string key;
+    if (!m_table.Remove(*it, &id, &key)) continue;
+    if (m_bStarted) QZRemoveMsg(id.c_str(), key.c_str());
+  }
+  if (!rows.empty()) {
+    // The list keeps its selection by index; the rows under those indexes are others now.
+    LVITEMA item = {};
+    item.stateMask = LVIS_SELECTED;
+    SendMessageA(m_list.Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                 reinterpret_cast<LPARAM>(&item));
+    m_status.SetMessage("unsubscribed " + std::to_string(rows.size()) + " row(s)");
+  }
+  Refresh();
+}
+
+void MainWindow::OnQueryCommand() {
+  std::vector<std::size_t> rows;
+  m_list.SelectedRows(&rows);
+  QuerySpec query = m_lastQuery;
+  if (!rows.empty()) {
+    // Offer the selected symbol, as far as its texts fit the query's fields.
+    const SymbolRow& row = m_table.Row(rows.front());
+    query.bid = row.id.substr(0, kMaxQueryBid);
+    query.key = row.key.substr(0, kMaxQueryKey);
+  }
+  if (!RunQueryDialog(m_hWnd, &query) || !m_bStarted) return;
+  m_lastQuery = query;
+  SendQuery(query);
+}
+
+void MainWindow::OnCopyCommand() {
+  std::vector<std::size_t> rows;
+  m_list.SelectedRows(&rows);
+  if (rows.empty()) return;
+  const uint32_t nNowMs = GetTickCount();
+  std::string text;
+  std::string line;
+  for (std::size_t nRow : rows) {
+    m_table.FormatRow(nRow, nNowMs, &line);
+    text += line;
+    text += "\r\n";
+  }
+  m_status.SetMessage(PutOnClipboard(m_hWnd, text)
+                          ? "copied " + std::to_string(rows.size()) + " row(s)"
+                          : std::string("the clipboard could not be opened"));
+}

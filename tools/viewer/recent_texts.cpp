@@ -1,0 +1,28 @@
+#include "recent_texts.h"
+
+#include <cstdio>
+
+RecentTexts::RecentTexts(std::size_t nCapacity) : m_lines(nCapacity > 0 ? nCapacity : 1) {}
+
+void RecentTexts::Add(int nKind, const std::string& id, const std::string& key,
+                      const std::string& text) {
+  std::string& line = m_lines[m_nAdded % m_lines.size()];
+  char szKind[16];
+  std::snprintf(szKind, sizeof(szKind), "kind %d  ", nKind);
+  line.assign(szKind);
+  if (id.empty() && key.empty()) {
+    line.push_back('-');
+  } else {
+    line.append(id);
+    line.push_back(':');
+    line.append(key);
+  }
+  line.append("  ");
+  line.append(text);
+  ++m_nAdded;
+}
+
+const std::string& RecentTexts::Line(uint64_t n) const {
+  if (n >= m_nAdded || n + m_lines.size() <= m_nAdded) return m_empty;
+  return m_lines[n % m_lines.size()];
+}

@@ -1,0 +1,50 @@
+#include "subscribe_dialog.h"
+
+#include "dialog_text.h"
+#include "resource.h"
+
+namespace {
+
+INT_PTR CALLBACK SubscribeProc(HWND hDlg, UINT nMessage, WPARAM wParam, LPARAM lParam) {
+  switch (nMessage) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrA(hDlg, DWLP_USER, lParam);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        auto* pRequest = reinterpret_cast<SubscribeRequest*>(GetWindowLongPtrA(hDlg, DWLP_USER));
+        SubscribeRequest request;
+        request.id = DialogItemText(hDlg, IDC_ID);
+        request.key = DialogItemText(hDlg, IDC_KEY);
+        const std::string problem = CheckSubscribeRequest(request);
+        if (!problem.empty()) {
+          SetDlgItemTextA(hDlg, IDC_ERROR, problem.c_str());
+          return TRUE;
+        }
+        *pRequest = request;
+        EndDialog(hDlg, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(hDlg, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+std::string CheckSubscribeRequest(const SubscribeRequest& request) {
+  if (request.id.empty()) return "An identifier is needed.";
+  // As on the command line (ID:KEY), where the first colon ends the identifier.
+  if (request.id.find(':') != std::string::npos) return "An identifier cannot hold ':'.";
+  return std::string();
+}
+
+bool RunSubscribeDialog(HWND hOwner, SubscribeRequest* pRequest) {
+  return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SUBSCRIBE), hOwner,
+                         &SubscribeProc, reinterpret_cast<LPARAM>(pRequest)) == IDOK;
+}

@@ -140,7 +140,12 @@ LRESULT CALLBACK MainWindow::WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LP
   if (pWindow == nullptr) return DefWindowProcA(hWnd, nMessage, wParam, lParam);
   if (nMessage == WM_NCDESTROY) {
     SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
-    delete pWindow;
+    pWindow->m_hWnd = nullptr;
+    if (pWindow->m_nModal > 0) {
+      pWindow->m_bDestroyed = true;  // RunModal deletes it once the dialog returned
+    } else {
+      delete pWindow;
+    }
     return DefWindowProcA(hWnd, nMessage, wParam, lParam);
   }
   // An exception must not unwind through the system's dispatch code. What can throw here is
@@ -188,7 +193,7 @@ LRESULT MainWindow::Handle(UINT nMessage, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       // A window whose start failed ends nothing: its creator reports the failure.
-      if (m_bStarted) PostQuitMessage(0);
+      if (m_bQuitOnDestroy) PostQuitMessage(0);
       Stop();
       return 0;
     default:
@@ -229,6 +234,7 @@ bool MainWindow::Start(std::string* pError) {
     return false;
   }
   m_bStarted = true;
+  m_bQuitOnDestroy = true;
   SetTimer(m_hWnd, kRefreshTimerId, kRefreshMs, nullptr);
   SetTimer(m_hWnd, kCheckTimerId, m_options.nCheckIntervalMs, nullptr);
   SubscribeAtStart();
@@ -367,9 +373,21 @@ void MainWindow::OnCommand(int nCommand) {
   }
 }
 
+template <typename Dialog>
+bool MainWindow::RunModal(Dialog run) {
+  ++m_nModal;
+  const bool bDone = run();
+  --m_nModal;
+  if (m_bDestroyed) {
+    if (m_nModal == 0) delete this;
+    return false;
+  }
+  return bDone;
+}
+
 void MainWindow::OnSubscribeCommand() {
   SubscribeRequest request;
-  if (!RunSubscribeDialog(m_hWnd, &request) || !m_bStarted) return;
+  if (!RunModal([&] { return RunSubscribeDialog(m_hWnd, &request); }) || !m_bStarted) return;
   Subscribe(request);
   Refresh();
 }
@@ -405,7 +423,7 @@ void MainWindow::OnQueryCommand() {
     query.bid = row.id.substr(0, kMaxQueryBid);
     query.key = row.key.substr(0, kMaxQueryKey);
   }
-  if (!RunQueryDialog(m_hWnd, &query) || !m_bStarted) return;
+  if (!RunModal([&] { return RunQueryDialog(m_hWnd, &query); }) || !m_bStarted) return;
   m_lastQuery = query;
   SendQuery(query);
 }

@@ -68,6 +68,12 @@ class MainWindow {
   LRESULT OnControlNotify(NMHDR* pHeader);
   void Refresh();
 
+  // Runs a modal dialog. WM_CLOSE from outside can destroy the window while the dialog runs;
+  // this object then lives on until the dialog returns, is deleted, and false comes back: the
+  // caller must return without touching a member.
+  template <typename Dialog>
+  bool RunModal(Dialog run);
+
   void OnSubscribeCommand();
   void OnUnsubscribeCommand();
   void OnQueryCommand();
@@ -75,7 +81,10 @@ class MainWindow {
 
   ViewerOptions m_options;
   HWND m_hWnd = nullptr;
-  bool m_bStarted = false;  // between a successful QZMInit and QZMFini
+  bool m_bStarted = false;        // between a successful QZMInit and QZMFini
+  bool m_bQuitOnDestroy = false;  // the start succeeded: the window's end ends the loop
+  int m_nModal = 0;               // modal dialogs running over the window
+  bool m_bDestroyed = false;      // the window went while a dialog ran
   SymbolTable m_table;
   RecentTexts m_texts;
   ViewerFeed m_feed;

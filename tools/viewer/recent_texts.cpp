@@ -23,6 +23,6 @@ void RecentTexts::Add(int nKind, const std::string& id, const std::string& key,
 }
 
 const std::string& RecentTexts::Line(uint64_t n) const {
-  if (n >= m_nAdded || n + m_lines.size() <= m_nAdded) return m_empty;
+  if (n >= m_nAdded || n + m_lines.size() < m_nAdded) return m_empty;
   return m_lines[n % m_lines.size()];
 }

@@ -17,7 +17,7 @@ class RecentTexts {
   void Add(int nKind, const std::string& id, const std::string& key, const std::string& text);
 
   std::size_t Capacity() const { return m_lines.size(); }
-  // Lines added since the start; line number n (from 0) is held while n + Capacity() > Added().
+  // Lines added since the start; line number n (from 0) is held while n + Capacity() >= Added().
   uint64_t Added() const { return m_nAdded; }
   // Line number n, or an empty text once it has been replaced.
   const std::string& Line(uint64_t n) const;

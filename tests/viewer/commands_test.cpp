@@ -1,0 +1,209 @@
+// The menu commands as a user gives them: the dialogs are filled and confirmed from outside, as
+// a user types; their outcome is read from the controls and from what the simulator received.
+#include "platform/win.h"
+
+#include <commctrl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "answer_window.h"
+#include "resource.h"
+#include "viewer_fixture.h"
+
+namespace {
+
+const char kDialogClass[] = "#32770";
+
+void Command(ViewerUnderTest& viewer, int nCommand) {
+  PostMessageA(viewer.Main(), WM_COMMAND, MAKEWPARAM(nCommand, 0), 0);
+}
+
+// A key as the list view gets it from the keyboard: the loop translates accelerators.
+void Key(ViewerUnderTest& viewer, WPARAM nKey) {
+  PostMessageA(viewer.List(), WM_KEYDOWN, nKey, 1);
+  PostMessageA(viewer.List(), WM_KEYUP, nKey, static_cast<LPARAM>(0xC0000001u));
+}
+
+void Select(ViewerUnderTest& viewer, int nRow) {
+  LVITEMA item = {};
+  item.stateMask = LVIS_SELECTED;
+  item.state = LVIS_SELECTED;
+  SendMessageA(viewer.List(), LVM_SETITEMSTATE, static_cast<WPARAM>(nRow),
+               reinterpret_cast<LPARAM>(&item));
+}
+
+void Fill(HWND hDlg, int nId, const std::string& text) {
+  SendMessageA(GetDlgItem(hDlg, nId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void Press(HWND hDlg, int nId) { PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), 0); }
+
+std::string LastArgs(const char* pszOp) {
+  char szId[32] = {};
+  char szKey[32] = {};
+  if (!PlexomSim_LastArgs(pszOp, szId, sizeof(szId), szKey, sizeof(szKey), nullptr)) return "-";
+  return std::string(szId) + ":" + szKey;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The hex of a little-endian 32-bit number as the answer window writes it.
+std::string Hex32(uint32_t n) {
+  char sz[16];
+  std::snprintf(sz, sizeof(sz), "%02x %02x %02x %02x", n & 0xff, (n >> 8) & 0xff, (n >> 16) & 0xff,
+                n >> 24);
+  return sz;
+}
+
+TEST_F(ViewerTest, SubscribeDialogAddsTheKeyAndRefusesAnEmptyIdentifier) {
+  ViewerUnderTest& viewer = Open(Keys({{"ZED", "ONE"}}));
+  Key(viewer, VK_INSERT);
+  HWND hDlg = WaitForOwnWindow(kDialogClass, "Subscribe", 5000);
+  ASSERT_NE(nullptr, hDlg);
+  Press(hDlg, IDOK);  // nothing filled in
+  ASSERT_TRUE(WaitFor([&] { return !WindowText(GetDlgItem(hDlg, IDC_ERROR)).empty(); }, 3000));
+  EXPECT_TRUE(IsWindow(hDlg));
+  Fill(hDlg, IDC_ID, "ZED");
+  Fill(hDlg, IDC_KEY, "NEW");
+  Press(hDlg, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return viewer.FindRow("ZED", "NEW") >= 0; }, 5000));
+  EXPECT_EQ(2, viewer.RowCount());
+  EXPECT_EQ("ZED:NEW", LastArgs("AddMsg"));
+  ASSERT_EQ(0, Notify(1, "ZED", "NEW", "", 42));
+  ASSERT_TRUE(
+      WaitFor([&] { return viewer.Cell(viewer.FindRow("ZED", "NEW"), kColLast) == "42"; }, 5000));
+}
+
+TEST_F(ViewerTest, UnsubscribeTakesTheSelectedRowOutForGood) {
+  ViewerOptions options = Keys({{"ZED", "ONE"}, {"ZED", "TWO"}});
+  ViewerUnderTest& viewer = Open(options);
+  ASSERT_EQ(2, viewer.RowCount());
+  Select(viewer, viewer.FindRow("ZED", "ONE"));
+  Key(viewer, VK_DELETE);
+  ASSERT_TRUE(WaitFor([&] { return viewer.RowCount() == 1; }, 5000));
+  EXPECT_EQ("ZED:ONE", LastArgs("RemoveMsg"));
+  EXPECT_EQ("TWO", viewer.Cell(0, kColKey));
+  // A record of the symbol still under way does not bring the row back.
+  ASSERT_EQ(0, Notify(1, "ZED", "ONE", "", 5));
+  ASSERT_EQ(0, Notify(1, "ZED", "TWO", "", 6));
+  ASSERT_TRUE(viewer.WaitUntilDrained(10000));
+  ASSERT_TRUE(WaitFor([&] { return viewer.Cell(0, kColLast) == "6"; }, 3000));
+  EXPECT_EQ(1, viewer.RowCount());
+}
+
+TEST_F(ViewerTest, CopyPutsTheSelectedRowsOnTheClipboard) {
+  ViewerUnderTest& viewer = Open(Keys({{"ZED", "ONE"}, {"ZED", "TWO"}}));
+  ASSERT_EQ(0, Notify(3, "ZED", "ONE", "", 100, 7));
+  ASSERT_TRUE(viewer.WaitUntilDrained(10000));
+  ASSERT_TRUE(WaitFor([&] { return viewer.Cell(0, kColLast) == "100"; }, 3000));
+  Command(viewer, IDM_SELECT_ALL);
+  Command(viewer, IDM_COPY);
+  ASSERT_TRUE(WaitFor([&] { return viewer.StatusText(kPartMessage) == "copied 2 row(s)"; }, 5000))
+      << viewer.StatusText(kPartMessage);
+  std::string text;
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  const HANDLE hData = GetClipboardData(CF_TEXT);
+  if (hData != nullptr) {
+    text = static_cast<const char*>(GlobalLock(hData));
+    GlobalUnlock(hData);
+  }
+  CloseClipboard();
+  EXPECT_EQ("ZED\tONE\t100\t0\t7\t1\t0 s\r\nZED\tTWO\t\t\t\t0\t-\r\n", text);
+}
+
+struct QueryCase {
+  const char* pszWhat;
+  const char* pszRecCount;
+  int nCount;  // records in the answer
+};
+
+TEST_F(ViewerTest, QueryDialogSendsTheFiveFieldsAndTheAnswerWindowShowsEveryRecord) {
+  ViewerUnderTest& viewer = Open(Keys({{"DEMO", "ALPHA"}}));
+  const QueryCase cases[] = {{"a few records", "5", 5},
+                             {"no records", "0", 0},
+                             {"more than an answer holds", "1200", 1000}};
+  long nReleases = PlexomSim_CallCount("ReleaseReq");
+  for (const QueryCase& c : cases) {
+    SCOPED_TRACE(c.pszWhat);
+    Command(viewer, IDM_QUERY);
+    HWND hDlg = WaitForOwnWindow(kDialogClass, "Run a query", 5000);
+    ASSERT_NE(nullptr, hDlg);
+    Fill(hDlg, IDC_BID, "DEMO");
+    Fill(hDlg, IDC_QUERY_KEY, "ALPHA");
+    Fill(hDlg, IDC_TRADE_DATE, "20261222");
+    Fill(hDlg, IDC_RESET_SEED, "1");
+    Fill(hDlg, IDC_REC_COUNT, c.pszRecCount);
+    Press(hDlg, IDOK);
+    const HWND hAnswer = WaitForOwnWindow(kAnswerWindowClass, nullptr, 10000);
+    ASSERT_NE(nullptr, hAnswer);
+    EXPECT_EQ(0, PlexomSim_LastRequestCommand());
+    const char* const pszSent[] = {"DEMO", "ALPHA", "20261222", "1", c.pszRecCount};
+    for (int i = 0; i < 5; ++i) {
+      char szParam[32] = {};
+      PlexomSim_LastRequestParam(i, szParam, sizeof(szParam));
+      EXPECT_STREQ(pszSent[i], szParam) << "parameter " << i;
+    }
+    const std::vector<std::string> lines = Lines(WindowText(GetDlgItem(hAnswer, 1)));
+    ASSERT_EQ(static_cast<std::size_t>(2 + c.nCount), lines.size());
+    unsigned long nCookie = 0;
+    PlexomSim_LastRequest(nullptr, 0, &nCookie);
+    EXPECT_EQ("cookie " + std::to_string(nCookie) + "  value " + std::to_string(c.nCount) +
+                  "  rebuild '1'  reccount " + c.pszRecCount + "  count " +
+                  std::to_string(c.nCount) + "  recsize " + (c.nCount > 0 ? "16" : "0"),
+              lines[0]);
+    // The head: BID (9 bytes) and Key, zero-padded.
+    EXPECT_EQ(0u, lines[1].find("head  44 45 4d 4f 00 00 00 00 00 41 4c 50 48 41 00")) << lines[1];
+    for (int i = 0; i < c.nCount; ++i) {
+      // Each record: its number, the trade date, then value and volume.
+      const std::string prefix =
+          "rec " + std::to_string(i) + "  " + Hex32(i) + " " + Hex32(20261222) + " ";
+      ASSERT_EQ(0u, lines[2 + i].find(prefix)) << lines[2 + i];
+      ASSERT_EQ(prefix.size() + 23, lines[2 + i].size()) << lines[2 + i];
+    }
+    // The answer was given back to the library, which tells the messaging library.
+    EXPECT_EQ(++nReleases, PlexomSim_CallCount("ReleaseReq"));
+    PostMessageA(hAnswer, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(hAnswer); }, 5000));
+  }
+}
+
+TEST_F(ViewerTest, QueryDialogKeepsBadFieldsAndSendsNothing) {
+  ViewerUnderTest& viewer = Open(Keys({{"DEMO", "ALPHA"}}));
+  Command(viewer, IDM_QUERY);
+  HWND hDlg = WaitForOwnWindow(kDialogClass, "Run a query", 5000);
+  ASSERT_NE(nullptr, hDlg);
+  Fill(hDlg, IDC_REC_COUNT, "five");
+  Press(hDlg, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !WindowText(GetDlgItem(hDlg, IDC_ERROR)).empty(); }, 3000));
+  EXPECT_EQ("RECCOUNT 'five' is not a 32-bit integer", WindowText(GetDlgItem(hDlg, IDC_ERROR)));
+  Press(hDlg, IDCANCEL);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(hDlg); }, 3000));
+  EXPECT_EQ(0, PlexomSim_CallCount("ExecReq"));
+}
+
+TEST_F(ViewerTest, ClosingTheViewerWhileADialogIsOpenStopsTheLibrary) {
+  {
+    ViewerUnderTest& viewer = Open(Keys({{"DEMO", "ALPHA"}}));
+    Command(viewer, IDM_QUERY);
+    ASSERT_NE(nullptr, WaitForOwnWindow(kDialogClass, "Run a query", 5000));
+    m_viewer.reset();  // WM_CLOSE reaches the main window through the dialog's loop
+  }
+  NorlenStats stats = {};
+  stats.cbSize = sizeof(stats);
+  EXPECT_EQ(0, QZMGetStats(&stats, sizeof(stats)));  // QZMFini ran
+  EXPECT_EQ(0, PlexomSim_SinkCount());
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// A screenshot of the running viewer, taken by the X server's own tools: the script that runs
+// this test under its private X server answers a request file with the picture (viewer.png for
+// people, shot.ppm for this test). The rows must be drawn: each row's band holds text pixels.
+#include "platform/win.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "viewer_fixture.h"
+
+namespace {
+
+struct Picture {
+  int nWidth = 0;
+  int nHeight = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char* At(int x, int y) const {
+    return &rgb[(static_cast<std::size_t>(y) * nWidth + x) * 3];
+  }
+};
+
+// Skips white space and # comments between the fields of a PPM header.
+void SkipToField(std::istream& in) {
+  for (;;) {
+    in >> std::ws;
+    if (in.peek() != '#') return;
+    std::string comment;
+    std::getline(in, comment);
+  }
+}
+
+// Reads a binary PPM (P6, maxval 255).
+bool ReadPpm(const char* pszPath, Picture* pPicture) {
+  std::ifstream in(pszPath, std::ios::binary);
+  std::string magic;
+  int nMax = 0;
+  in >> magic;
+  SkipToField(in);
+  in >> pPicture->nWidth;
+  SkipToField(in);
+  in >> pPicture->nHeight;
+  SkipToField(in);
+  in >> nMax;
+  in.get();  // the one white space byte before the pixels
+  if (!in || magic != "P6" || nMax != 255) return false;
+  pPicture->rgb.resize(static_cast<std::size_t>(pPicture->nWidth) * pPicture->nHeight * 3);
+  in.read(reinterpret_cast<char*>(pPicture->rgb.data()),
+          static_cast<std::streamsize>(pPicture->rgb.size()));
+  return static_cast<std::size_t>(in.gcount()) == pPicture->rgb.size();
+}
+
+// Asks the script for a picture of the screen cut to rc; false after nTimeoutMs.
+bool TakeScreenshot(const RECT& rc, unsigned nTimeoutMs) {
+  DeleteFileA("shot.done");
+  {
+    std::ofstream out("shot.request.tmp");
+    out << rc.left << ' ' << rc.top << ' ' << (rc.right - rc.left) << ' ' << (rc.bottom - rc.top)
+        << '\n';
+  }
+  // Whole or not at all: the script polls for the request.
+  if (!MoveFileExA("shot.request.tmp", "shot.request", MOVEFILE_REPLACE_EXISTING)) return false;
+  return WaitFor([] { return GetFileAttributesA("shot.done") != INVALID_FILE_ATTRIBUTES; },
+                 nTimeoutMs);
+}
+
+TEST_F(ViewerTest, ScreenshotShowsEveryRowDrawn) {
+  if (std::getenv("NORLEN_VIEWER_SCREENSHOTS") == nullptr) {
+    GTEST_SKIP() << "no screenshot service: run through run_with_display.sh";
+  }
+  const ViewerOptions options = Keys({{"ALPHA", "SPOT"},
+                                      {"ALPHA", "MONTH1"},
+                                      {"BRAVO", "SPOT"},
+                                      {"CEDAR", "INDEX"},
+                                      {"DUNE", "SPOT"}});
+  PlexomSim_SetFeed(1);
+  ViewerUnderTest& viewer = Open(options);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (int i = 0; i < viewer.RowCount(); ++i) {
+          if (viewer.Cell(i, kColVolume).empty() || viewer.Cell(i, kColLast).empty()) return false;
+        }
+        return !viewer.TextLine(5).empty();
+      },
+      30000));
+  Sleep(500);  // a few repaints with the values in
+  RECT rcWindow;
+  GetWindowRect(viewer.Main(), &rcWindow);
+  ASSERT_TRUE(TakeScreenshot(rcWindow, 20000));
+  Picture picture;
+  ASSERT_TRUE(ReadPpm("shot.ppm", &picture));
+  ASSERT_EQ(rcWindow.right - rcWindow.left, picture.nWidth);
+  ASSERT_EQ(rcWindow.bottom - rcWindow.top, picture.nHeight);
+
+  // Each row's band in the picture: the list view's item rectangle in window coordinates.
+  for (int nRow = 0; nRow < viewer.RowCount(); ++nRow) {
+    SCOPED_TRACE("row " + std::to_string(nRow));
+    RECT rcItem = {};
+    rcItem.left = LVIR_BOUNDS;
+    ASSERT_TRUE(SendMessageA(viewer.List(), LVM_GETITEMRECT, static_cast<WPARAM>(nRow),
+                             reinterpret_cast<LPARAM>(&rcItem)));
+    MapWindowPoints(viewer.List(), nullptr, reinterpret_cast<POINT*>(&rcItem), 2);
+    OffsetRect(&rcItem, -rcWindow.left, -rcWindow.top);
+    ASSERT_GE(rcItem.top, 0);
+    ASSERT_LE(rcItem.bottom, picture.nHeight);
+    int nDark = 0;
+    for (int y = rcItem.top; y < rcItem.bottom; ++y) {
+      for (int x = std::max(0L, rcItem.left); x < std::min<long>(picture.nWidth, rcItem.right);
+           ++x) {
+        const unsigned char* p = picture.At(x, y);
+        if (p[0] + p[1] + p[2] < 3 * 96) ++nDark;
+      }
+    }
+    // Seven cells of text: identifier, key and five numbers draw well over a hundred pixels.
+    EXPECT_GT(nDark, 150) << "dark pixels in the row's band";
+  }
+  // Under the last row the list is empty: no text there.
+  RECT rcList;
+  GetWindowRect(viewer.List(), &rcList);
+  RECT rcLast = {};
+  rcLast.left = LVIR_BOUNDS;
+  SendMessageA(viewer.List(), LVM_GETITEMRECT, static_cast<WPARAM>(viewer.RowCount() - 1),
+               reinterpret_cast<LPARAM>(&rcLast));
+  MapWindowPoints(viewer.List(), nullptr, reinterpret_cast<POINT*>(&rcLast), 2);
+  int nDarkBelow = 0;
+  for (int y = rcLast.bottom + 4 - rcWindow.top; y < rcList.bottom - 4 - rcWindow.top; ++y) {
+    for (int x = rcList.left + 4 - rcWindow.left; x < rcList.right - 24 - rcWindow.left; ++x) {
+      const unsigned char* p = picture.At(x, y);
+      if (p[0] + p[1] + p[2] < 3 * 96) ++nDarkBelow;
+    }
+  }
+  EXPECT_EQ(0, nDarkBelow);
+}
+
+}  // namespace

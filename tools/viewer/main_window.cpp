@@ -16,6 +16,9 @@ const char kMainWindowClass[] = "NorlenViewerMain";
 namespace {
 
 constexpr std::size_t kTextLines = 200;
+
+// The object of a main window being created until its window takes it (WM_NCCREATE).
+MainWindow* g_pUnattached = nullptr;
 constexpr int kPaneGap = 4;
 
 bool ReadStats(NorlenStats* pStats) {
@@ -112,11 +115,15 @@ HWND MainWindow::Create(const ViewerOptions& options, int nShow, std::string* pE
     return nullptr;
   }
   auto* pWindow = new MainWindow(options);
-  // WM_NCCREATE hands pWindow to the window, which owns it from then on.
+  g_pUnattached = pWindow;
+  // WM_NCCREATE hands pWindow to the window, which owns it from then on (and deletes it even
+  // when the creation fails later on).
   const HWND hWnd =
       CreateWindowExA(0, kMainWindowClass, "Norlen viewer", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                       CW_USEDEFAULT, CW_USEDEFAULT, 900, 600, nullptr, nullptr, hInstance, pWindow);
   if (hWnd == nullptr) {
+    if (g_pUnattached == pWindow) delete pWindow;  // no window ever took it
+    g_pUnattached = nullptr;
     *pError = "cannot create the main window (error " + std::to_string(GetLastError()) + ")";
     return nullptr;
   }
@@ -133,6 +140,7 @@ LRESULT CALLBACK MainWindow::WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LP
   if (nMessage == WM_NCCREATE) {
     auto* pWindow =
         static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    g_pUnattached = nullptr;
     pWindow->m_hWnd = hWnd;
     SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pWindow));
   }

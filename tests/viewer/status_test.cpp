@@ -27,13 +27,19 @@ TEST_F(ViewerTest, ConnectionCheckReRegistersAQuietSinkAndTheStatusBarCountsIt) 
   options.nCheckIntervalMs = 200;  // the feed is off: every check after the first finds no activity
   ViewerUnderTest& viewer = Open(options);
   ASSERT_TRUE(WaitFor([&] { return viewer.StatusNumber(kPartRegistrations) >= 3; }, 10000));
-  const long nAdded = PlexomSim_CallCount("AddNotifyInProc");
+  // Read on the viewer's thread, where no check can be half done.
+  long nAdded = 0;
+  int nSinks = 0;
+  viewer.OnViewer([&] {
+    nAdded = PlexomSim_CallCount("AddNotifyInProc");
+    nSinks = PlexomSim_SinkCount();
+  });
   const NorlenStats stats = viewer.Stats();
   EXPECT_GE(stats.SinkRegistrations, 3u);
   // The part shows the counter at the latest repaint, at most one check behind.
   EXPECT_LE(stats.SinkRegistrations - viewer.StatusNumber(kPartRegistrations), 1u);
   EXPECT_GE(nAdded, static_cast<long>(stats.SinkRegistrations));  // plus the one of QZMInit
-  EXPECT_EQ(1, PlexomSim_SinkCount());
+  EXPECT_EQ(1, nSinks);
 }
 
 TEST_F(ViewerTest, LostCountTurnsRedWhenItRisesAndBackWhenItStopsRising) {

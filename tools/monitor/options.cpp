@@ -72,6 +72,37 @@ std::string ParseQuerySpec(const std::string& text, QuerySpec* pSpec) {
   return std::string();
 }
 
+void AddWatchOptions(CLI::App* pApp, std::vector<std::string>* pIds, WatchTexts* pTexts,
+                     unsigned* pCheckIntervalMs, const char* pszQueryHelp) {
+  pApp->add_option("--id", *pIds, "connect to a whole identifier (repeatable)")
+      ->allow_extra_args(false)
+      ->type_name("ID");
+  pApp->add_option("--key", pTexts->keys, "add one key under an identifier (repeatable)")
+      ->allow_extra_args(false)
+      ->type_name("ID:KEY")
+      ->check(SpecCheck(&ParseKeySpec, "ID:KEY"));
+  pApp->add_option("--query", pTexts->queries, pszQueryHelp)
+      ->allow_extra_args(false)
+      ->type_name("BID,KEY,TRADEDATE,RESETSEED,RECCOUNT")
+      ->check(SpecCheck(&ParseQuerySpec, "QUERY"));
+  pApp->add_option("--check-interval", *pCheckIntervalMs,
+                   "milliseconds between connection checks (default 5000)")
+      ->type_name("MS")
+      ->check(CLI::Range(1u, 86400000u).description(""));
+}
+
+void ReadWatchTexts(const WatchTexts& texts, std::vector<KeySpec>* pKeys,
+                    std::vector<QuerySpec>* pQueries) {
+  for (const std::string& text : texts.keys) {
+    pKeys->emplace_back();
+    ParseKeySpec(text, &pKeys->back());
+  }
+  for (const std::string& text : texts.queries) {
+    pQueries->emplace_back();
+    ParseQuerySpec(text, &pQueries->back());
+  }
+}
+
 ParseOutcome ParseOptions(int argc, const char* const* argv, MonitorOptions* pOptions,
                           std::ostream& out, std::ostream& err) {
   CLI::App app{
@@ -86,29 +117,15 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, MonitorOptions* pOp
       "Example: norlen-monitor --key DEMO:ALPHA --query DEMO,ALPHA,20261222,1,5 --json");
 
   MonitorOptions options;
-  std::vector<std::string> keyTexts;
-  std::vector<std::string> queryTexts;
-  app.add_option("--id", options.ids, "connect to a whole identifier (repeatable)")
-      ->allow_extra_args(false)
-      ->type_name("ID");
-  app.add_option("--key", keyTexts, "add one key under an identifier (repeatable)")
-      ->allow_extra_args(false)
-      ->type_name("ID:KEY")
-      ->check(SpecCheck(&ParseKeySpec, "ID:KEY"));
-  app.add_option("--query", queryTexts, "send a query and print its answer (repeatable)")
-      ->allow_extra_args(false)
-      ->type_name("BID,KEY,TRADEDATE,RESETSEED,RECCOUNT")
-      ->check(SpecCheck(&ParseQuerySpec, "QUERY"));
+  WatchTexts texts;
+  AddWatchOptions(&app, &options.ids, &texts, &options.nCheckIntervalMs,
+                  "send a query and print its answer (repeatable)");
   app.add_option("--duration", options.dDurationSeconds, "seconds to run (default 10)")
       ->type_name("SECONDS")
       ->check(CLI::Range(0.001, 1.0e7).description(""));
   app.add_option("--count", options.nCount, "stop after N notifications")
       ->type_name("N")
       ->check(CLI::Validator(CLI::PositiveNumber).description(""));
-  app.add_option("--check-interval", options.nCheckIntervalMs,
-                 "milliseconds between connection checks (default 5000)")
-      ->type_name("MS")
-      ->check(CLI::Range(1u, 86400000u).description(""));
   app.add_flag("--json", options.bJson, "one JSON object per line instead of columns");
   app.add_flag("--stats", options.bFullStats, "print every library counter in the summary");
 
@@ -119,14 +136,7 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, MonitorOptions* pOp
     outcome.nExitCode = app.exit(e, out, err) == 0 ? 0 : 2;
     return outcome;
   }
-  for (const std::string& text : keyTexts) {
-    options.keys.emplace_back();
-    ParseKeySpec(text, &options.keys.back());
-  }
-  for (const std::string& text : queryTexts) {
-    options.queries.emplace_back();
-    ParseQuerySpec(text, &options.queries.back());
-  }
+  ReadWatchTexts(texts, &options.keys, &options.queries);
   *pOptions = std::move(options);
   ParseOutcome outcome;
   outcome.bRun = true;

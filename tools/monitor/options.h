@@ -23,6 +23,26 @@ struct QuerySpec {
   int32_t nRecCount = 0;
 };
 
+namespace CLI {
+class App;
+}
+
+// The command-line texts of --key and --query, checked while parsing and read into specs after.
+struct WatchTexts {
+  std::vector<std::string> keys;
+  std::vector<std::string> queries;
+};
+
+// Adds the options that say what to watch, which the monitor and the viewer read alike: --id into
+// *pIds, --key and --query into *pTexts, --check-interval into *pCheckIntervalMs. pszQueryHelp
+// says what becomes of a query's answer. The pointers must outlive the parse.
+void AddWatchOptions(CLI::App* pApp, std::vector<std::string>* pIds, WatchTexts* pTexts,
+                     unsigned* pCheckIntervalMs, const char* pszQueryHelp);
+
+// Reads the texts of a successful parse (each passed its check) into keys and queries, appended.
+void ReadWatchTexts(const WatchTexts& texts, std::vector<KeySpec>* pKeys,
+                    std::vector<QuerySpec>* pQueries);
+
 struct MonitorOptions {
   std::vector<std::string> ids;  // --id: whole identifiers to connect to
   std::vector<KeySpec> keys;     // --key

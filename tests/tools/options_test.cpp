@@ -83,6 +83,20 @@ TEST(MonitorOptions, HelpPrintsTheUsageAndSucceeds) {
   EXPECT_NE(std::string::npos, p.out.find("--query"));
 }
 
+// The simulator's market list as the tools subscribe to it: entries in order, the malformed
+// ones (no colon, an empty side, an empty entry) left out, a colon after the first kept in the key.
+TEST(MonitorOptions, KeyListKeepsTheWellFormedEntriesInOrder) {
+  const std::vector<KeySpec> keys = ParseKeyList("DEMO:ALPHA,bad,:X,,Y:,DEMO:B:C,OAK:SPOT");
+  ASSERT_EQ(3u, keys.size());
+  EXPECT_EQ("DEMO", keys[0].id);
+  EXPECT_EQ("ALPHA", keys[0].key);
+  EXPECT_EQ("DEMO", keys[1].id);
+  EXPECT_EQ("B:C", keys[1].key);
+  EXPECT_EQ("OAK", keys[2].id);
+  EXPECT_EQ("SPOT", keys[2].key);
+  EXPECT_TRUE(ParseKeyList("").empty());
+}
+
 struct BadCase {
   std::vector<std::string> args;
   const char* pszReason;  // must appear in the error output

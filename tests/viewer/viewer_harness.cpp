@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <future>
 
+#include "library_stats.h"
 #include "plexom_sim.h"
 #include "status_bar.h"
 #include "viewer_loop.h"
@@ -166,10 +167,7 @@ uint64_t ViewerUnderTest::StatusNumber(int nPart) {
 
 NorlenStats ViewerUnderTest::Stats() {
   NorlenStats stats = {};
-  OnViewer([&] {
-    stats.cbSize = sizeof(stats);
-    QZMGetStats(&stats, sizeof(stats));
-  });
+  OnViewer([&] { ReadStats(&stats); });
   return stats;
 }
 

@@ -7,8 +7,8 @@
 
 #include "library_stats.h"
 #include "notify_decode.h"
-#include "plexom_sim.h"
 #include "safe_text.h"
+#include "simulator_symbols.h"
 
 namespace {
 
@@ -18,28 +18,6 @@ constexpr DWORD kMaxWaitMs = 50;
 
 // Answers larger than this are described but their records are not copied.
 constexpr uint64_t kMaxRecordBytes = 64u << 20;
-
-// The simulator's default symbols ("ID:KEY,ID:KEY,...") as keys to add.
-std::vector<KeySpec> DefaultSymbols() {
-  std::vector<char> buffer(256);
-  int nLength = PlexomSim_Symbols(buffer.data(), static_cast<int>(buffer.size()));
-  if (nLength >= static_cast<int>(buffer.size())) {
-    buffer.resize(static_cast<std::size_t>(nLength) + 1);
-    nLength = PlexomSim_Symbols(buffer.data(), static_cast<int>(buffer.size()));
-  }
-  std::vector<KeySpec> keys;
-  if (nLength <= 0) return keys;
-  const std::string list(buffer.data(),
-                         std::min(static_cast<std::size_t>(nLength), buffer.size() - 1));
-  std::size_t nStart = 0;
-  while (nStart <= list.size()) {
-    const std::size_t nComma = std::min(list.find(',', nStart), list.size());
-    KeySpec wanted;
-    if (ParseKeySpec(list.substr(nStart, nComma - nStart), &wanted).empty()) keys.push_back(wanted);
-    nStart = nComma + 1;
-  }
-  return keys;
-}
 
 void AssignSafe(std::string* pOut, const std::string& text) {
   pOut->clear();
@@ -94,7 +72,7 @@ int MonitorClient::Run(std::ostream& err) {
 
 void MonitorClient::Subscribe(std::ostream& err) {
   std::vector<KeySpec> keys = m_options.keys;
-  if (m_options.ids.empty() && keys.empty()) keys = DefaultSymbols();
+  if (m_options.ids.empty() && keys.empty()) keys = ParseKeyList(SimulatorSymbolList());
   for (const std::string& id : m_options.ids) {
     if (QZMsgConnect(id.c_str(), 0) != 1) {
       err << "norlen-monitor: QZMsgConnect(" << id << ") failed\n";

@@ -72,6 +72,15 @@ std::string ParseQuerySpec(const std::string& text, QuerySpec* pSpec) {
   return std::string();
 }
 
+std::vector<KeySpec> ParseKeyList(const std::string& list) {
+  std::vector<KeySpec> keys;
+  for (const std::string& text : SplitAtCommas(list)) {
+    KeySpec wanted;
+    if (ParseKeySpec(text, &wanted).empty()) keys.push_back(wanted);
+  }
+  return keys;
+}
+
 void AddWatchOptions(CLI::App* pApp, std::vector<std::string>* pIds, WatchTexts* pTexts,
                      unsigned* pCheckIntervalMs, const char* pszQueryHelp) {
   pApp->add_option("--id", *pIds, "connect to a whole identifier (repeatable)")

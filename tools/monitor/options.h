@@ -23,6 +23,10 @@ struct QuerySpec {
   int32_t nRecCount = 0;
 };
 
+// Reads a comma-separated list of "ID:KEY" (as the simulator names its market) into keys, in
+// order; an entry that ParseKeySpec refuses is left out.
+std::vector<KeySpec> ParseKeyList(const std::string& list);
+
 namespace CLI {
 class App;
 }

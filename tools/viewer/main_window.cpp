@@ -7,8 +7,9 @@
 #include <exception>
 
 #include "answer_window.h"
-#include "plexom_sim.h"
+#include "library_stats.h"
 #include "resource.h"
+#include "simulator_symbols.h"
 
 const char kMainWindowClass[] = "NorlenViewerMain";
 
@@ -19,34 +20,6 @@ constexpr std::size_t kTextLines = 200;
 // The object of a main window being created until its window takes it (WM_NCCREATE).
 MainWindow* g_pUnattached = nullptr;
 constexpr int kPaneGap = 4;
-
-bool ReadStats(NorlenStats* pStats) {
-  *pStats = NorlenStats();
-  pStats->cbSize = sizeof(NorlenStats);
-  return QZMGetStats(pStats, static_cast<int>(sizeof(NorlenStats))) == 1;
-}
-
-// The simulator's market ("ID:KEY,ID:KEY,...") as keys to add, when the command line names none.
-std::vector<KeySpec> DefaultSymbols() {
-  std::vector<char> buffer(256);
-  int nLength = PlexomSim_Symbols(buffer.data(), static_cast<int>(buffer.size()));
-  if (nLength >= static_cast<int>(buffer.size())) {
-    buffer.resize(static_cast<std::size_t>(nLength) + 1);
-    nLength = PlexomSim_Symbols(buffer.data(), static_cast<int>(buffer.size()));
-  }
-  std::vector<KeySpec> keys;
-  if (nLength <= 0) return keys;
-  const std::string list(buffer.data(),
-                         std::min(static_cast<std::size_t>(nLength), buffer.size() - 1));
-  std::size_t nStart = 0;
-  while (nStart <= list.size()) {
-    const std::size_t nComma = std::min(list.find(',', nStart), list.size());
-    KeySpec wanted;
-    if (ParseKeySpec(list.substr(nStart, nComma - nStart), &wanted).empty()) keys.push_back(wanted);
-    nStart = nComma + 1;
-  }
-  return keys;
-}
 
 void CopyField(char* pField, std::size_t nWidth, const std::string& text) {
   std::memset(pField, 0, nWidth);
@@ -234,7 +207,7 @@ bool MainWindow::Start(std::string* pError) {
 
 void MainWindow::SubscribeAtStart() {
   std::vector<KeySpec> keys = m_options.keys;
-  if (m_options.ids.empty() && keys.empty()) keys = DefaultSymbols();
+  if (m_options.ids.empty() && keys.empty()) keys = ParseKeyList(SimulatorSymbolList());
   for (const std::string& id : m_options.ids) Subscribe(SubscribeRequest{id, std::string()});
   for (const KeySpec& wanted : keys) Subscribe(SubscribeRequest{wanted.id, wanted.key});
 }

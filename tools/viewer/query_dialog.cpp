@@ -9,6 +9,17 @@ void SetNumber(HWND hDlg, int nId, int32_t nValue) {
   SetDlgItemTextA(hDlg, nId, std::to_string(nValue).c_str());
 }
 
+// Stores the fields in the dialog's QuerySpec when they make a query.
+std::string AcceptQuery(HWND hDlg) {
+  QuerySpec query;
+  const std::string problem =
+      ParseQueryFields(DialogItemText(hDlg, IDC_BID), DialogItemText(hDlg, IDC_QUERY_KEY),
+                       DialogItemText(hDlg, IDC_TRADE_DATE), DialogItemText(hDlg, IDC_RESET_SEED),
+                       DialogItemText(hDlg, IDC_REC_COUNT), &query);
+  if (problem.empty()) *reinterpret_cast<QuerySpec*>(GetWindowLongPtrA(hDlg, DWLP_USER)) = query;
+  return problem;
+}
+
 INT_PTR CALLBACK QueryProc(HWND hDlg, UINT nMessage, WPARAM wParam, LPARAM lParam) {
   switch (nMessage) {
     case WM_INITDIALOG: {
@@ -22,25 +33,7 @@ INT_PTR CALLBACK QueryProc(HWND hDlg, UINT nMessage, WPARAM wParam, LPARAM lPara
       return TRUE;
     }
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        QuerySpec query;
-        const std::string problem = ParseQueryFields(
-            DialogItemText(hDlg, IDC_BID), DialogItemText(hDlg, IDC_QUERY_KEY),
-            DialogItemText(hDlg, IDC_TRADE_DATE), DialogItemText(hDlg, IDC_RESET_SEED),
-            DialogItemText(hDlg, IDC_REC_COUNT), &query);
-        if (!problem.empty()) {
-          SetDlgItemTextA(hDlg, IDC_ERROR, problem.c_str());
-          return TRUE;
-        }
-        *reinterpret_cast<QuerySpec*>(GetWindowLongPtrA(hDlg, DWLP_USER)) = query;
-        EndDialog(hDlg, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(hDlg, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
+      return OnDialogCommand(hDlg, wParam, &AcceptQuery);
     default:
       return FALSE;
   }

@@ -5,31 +5,25 @@
 
 namespace {
 
+// Stores the fields in the dialog's SubscribeRequest when they make one.
+std::string AcceptSubscribe(HWND hDlg) {
+  SubscribeRequest request;
+  request.id = DialogItemText(hDlg, IDC_ID);
+  request.key = DialogItemText(hDlg, IDC_KEY);
+  const std::string problem = CheckSubscribeRequest(request);
+  if (problem.empty()) {
+    *reinterpret_cast<SubscribeRequest*>(GetWindowLongPtrA(hDlg, DWLP_USER)) = request;
+  }
+  return problem;
+}
+
 INT_PTR CALLBACK SubscribeProc(HWND hDlg, UINT nMessage, WPARAM wParam, LPARAM lParam) {
   switch (nMessage) {
     case WM_INITDIALOG:
       SetWindowLongPtrA(hDlg, DWLP_USER, lParam);
       return TRUE;
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        auto* pRequest = reinterpret_cast<SubscribeRequest*>(GetWindowLongPtrA(hDlg, DWLP_USER));
-        SubscribeRequest request;
-        request.id = DialogItemText(hDlg, IDC_ID);
-        request.key = DialogItemText(hDlg, IDC_KEY);
-        const std::string problem = CheckSubscribeRequest(request);
-        if (!problem.empty()) {
-          SetDlgItemTextA(hDlg, IDC_ERROR, problem.c_str());
-          return TRUE;
-        }
-        *pRequest = request;
-        EndDialog(hDlg, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(hDlg, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
+      return OnDialogCommand(hDlg, wParam, &AcceptSubscribe);
     default:
       return FALSE;
   }

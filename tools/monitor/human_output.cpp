@@ -32,15 +32,22 @@ void AssignNumber(std::string* pCell, long long nValue) {
   pCell->assign(sz);
 }
 
-void AppendQuoted(std::string* pCell, const std::string& escaped) {
+void AppendQuoted(std::string* pCell, const std::string& bytes) {
   pCell->push_back('"');
-  pCell->append(escaped);
+  AppendSafeString(pCell, bytes);
   pCell->push_back('"');
+}
+
+// The escaped form of bytes in a reused cell.
+const std::string& Shown(std::string* pCell, const std::string& bytes) {
+  pCell->clear();
+  AppendSafeString(pCell, bytes);
+  return *pCell;
 }
 
 }  // namespace
 
-void HumanOutput::Begin() {
+void HumanOutput::Begin(const StartEvent& /*event*/) {
   m_line.clear();
   const std::string names[] = {"t", "event", "kind", "slot", "id", "key", "values", "text"};
   AppendPadded(&m_line, names[0], kSecondsWidth, true);
@@ -101,8 +108,8 @@ void HumanOutput::Notify(const NotifyEvent& e) {
     std::snprintf(sz, sizeof(sz), "%s(posted as kind %d)", text.empty() ? "" : " ", e.nPostedKind);
     text.append(sz);
   }
-  Row(e.dSeconds, "notify", kind, slot, e.bHasId ? e.id : kNone, e.bDecoded ? e.key : kNone, values,
-      text);
+  Row(e.dSeconds, "notify", kind, slot, e.bHasId ? Shown(&m_id, e.id) : kNone,
+      e.bDecoded ? Shown(&m_key, e.key) : kNone, values, text);
 }
 
 void HumanOutput::Text(const TextEvent& e) {
@@ -132,7 +139,8 @@ void HumanOutput::Query(const QueryEvent& e) {
   char szText[64];
   std::snprintf(szText, sizeof(szText), "cookie=%lu%s", e.nCookie,
                 e.bAccepted ? "" : " (refused by the library)");
-  Row(e.dSeconds, "query", kNone, kNone, e.bid, e.key, szValues, szText);
+  Row(e.dSeconds, "query", kNone, kNone, Shown(&m_id, e.bid), Shown(&m_key, e.key), szValues,
+      szText);
 }
 
 void HumanOutput::Result(const ResultEvent& e) {
@@ -186,6 +194,12 @@ void HumanOutput::Summary(const SummaryEvent& e, bool bFullStats) {
                 static_cast<unsigned long long>(e.nReconnects),
                 e.bInterrupted ? ", interrupted" : "");
   m_out << sz << '\n';
+  if (!e.unanswered.empty()) {
+    m_out << "  never answered: " << e.unanswered.size() << " quer"
+          << (e.unanswered.size() == 1 ? "y" : "ies") << " (cookie";
+    for (const unsigned long nCookie : e.unanswered) m_out << ' ' << nCookie;
+    m_out << ")\n";
+  }
   m_out << "  by kind:";
   for (int nKind = 0; nKind < 11; ++nKind) {
     if (e.perKind[nKind] != 0) m_out << "  " << nKind << ": " << e.perKind[nKind];

@@ -13,7 +13,7 @@ class HumanOutput : public MonitorOutput {
  public:
   explicit HumanOutput(std::ostream& out) : m_out(out) {}
 
-  void Begin() override;
+  void Begin(const StartEvent& event) override;
   void Notify(const NotifyEvent& event) override;
   void Text(const TextEvent& event) override;
   void Query(const QueryEvent& event) override;
@@ -30,6 +30,8 @@ class HumanOutput : public MonitorOutput {
   std::ostream& m_out;
   std::string m_line;
   std::string m_cells[4];
+  std::string m_id;   // escaped identifier or BID
+  std::string m_key;  // escaped key
 };
 
 #endif  // NORLEN_TOOLS_MONITOR_HUMAN_OUTPUT_H_

@@ -1,129 +1,130 @@
 #include "json_output.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cmath>
 #include <ostream>
 
-#include "safe_text.h"
+#include "monitor_version.h"
 #include "stats_table.h"
 
-namespace {
+void JsonOutput::Write() { m_out << m_line.End() << std::flush; }
 
-// Keys stay in the order written, so every line starts with its type and time.
-using json = nlohmann::ordered_json;
-
-// Milliseconds are all a reader needs, and they keep the lines short.
-double Seconds(double dSeconds) { return std::round(dSeconds * 1000.0) / 1000.0; }
-
-json Line(const char* pszType, double dSeconds) {
-  return json{{"type", pszType}, {"t", Seconds(dSeconds)}};
+void JsonOutput::Begin(const StartEvent& e) {
+  m_line.Begin("start", e.dSeconds, e.nWallMs);
+  m_line.Int("version", kJsonStreamVersion);
+  m_line.Ascii("monitor_version", kMonitorVersion);
+  m_line.Bytes("library_version", e.libraryVersion);
+  m_line.Bool("simulator", e.bSimulator);
+  Write();
 }
-
-void Write(std::ostream& out, const json& line) {
-  // ensure_ascii keeps a line readable by tools that do not decode UTF-8.
-  out << line.dump(-1, ' ', true) << '\n' << std::flush;
-}
-
-json StatsObject(const std::vector<StatRow>& rows) {
-  json stats = json::object();
-  for (const StatRow& row : rows) stats[row.pszName] = row.nValue;
-  return stats;
-}
-
-}  // namespace
 
 void JsonOutput::Notify(const NotifyEvent& e) {
-  json line = Line("notify", e.dSeconds);
-  line["kind"] = e.nKind;
-  line["posted_kind"] = e.nPostedKind;
-  line["slot"] = e.nSlot;
-  line["decoded"] = e.bDecoded;
-  line["id"] = e.bHasId ? json(e.id) : json(nullptr);
-  line["key"] = e.bDecoded ? json(e.key) : json(nullptr);
-  json values = json::array();
-  for (int i = 0; i < e.nValues; ++i) values.push_back(e.values[i]);
-  line["values"] = std::move(values);
-  line["text"] = e.bHasText ? json(e.text) : json(nullptr);
-  Write(m_out, line);
+  m_line.Begin("notify", e.dSeconds, e.nWallMs);
+  m_line.Int("kind", e.nKind);
+  m_line.Int("posted_kind", e.nPostedKind);
+  m_line.Int("slot", e.nSlot);
+  m_line.Bool("decoded", e.bDecoded);
+  if (e.bHasId) {
+    m_line.Bytes("id", e.id);
+  } else {
+    m_line.Null("id");
+  }
+  if (e.bDecoded) {
+    m_line.Bytes("key", e.key);
+  } else {
+    m_line.Null("key");
+  }
+  m_line.BeginArray("values");
+  for (int i = 0; i < e.nValues; ++i) m_line.ValueInt(e.values[i]);
+  m_line.EndArray();
+  if (e.bHasText) {
+    m_line.Bytes("text", e.text);
+  } else {
+    m_line.Null("text");
+  }
+  Write();
 }
 
 void JsonOutput::Text(const TextEvent& e) {
-  json line = Line("text", e.dSeconds);
-  line["kind"] = NORLEN_KIND_TEXT;
-  line["text_id"] = e.nTextId;
-  line["length"] = e.nLength;
-  line["taken"] = e.bTaken;
-  line["text"] = e.bTaken ? json(e.preview) : json(nullptr);
-  line["abbreviated"] = e.bAbbreviated;
-  Write(m_out, line);
+  m_line.Begin("text", e.dSeconds, e.nWallMs);
+  m_line.Int("kind", NORLEN_KIND_TEXT);
+  m_line.Int("text_id", e.nTextId);
+  m_line.Int("length", e.nLength);
+  m_line.Bool("taken", e.bTaken);
+  if (e.bTaken) {
+    m_line.Bytes("text", e.preview);
+  } else {
+    m_line.Null("text");
+  }
+  m_line.Bool("abbreviated", e.bAbbreviated);
+  Write();
 }
 
 void JsonOutput::Query(const QueryEvent& e) {
-  json line = Line("query", e.dSeconds);
-  line["cookie"] = e.nCookie;
-  line["accepted"] = e.bAccepted;
-  line["bid"] = e.bid;
-  line["key"] = e.key;
-  line["trade_date"] = e.nTradeDate;
-  line["reset_seed"] = e.nResetSeed;
-  line["rec_count"] = e.nRecCount;
-  Write(m_out, line);
+  m_line.Begin("query", e.dSeconds, e.nWallMs);
+  m_line.Uint("cookie", e.nCookie);
+  m_line.Bool("accepted", e.bAccepted);
+  m_line.Bytes("bid", e.bid);
+  m_line.Bytes("key", e.key);
+  m_line.Int("trade_date", e.nTradeDate);
+  m_line.Int("reset_seed", e.nResetSeed);
+  m_line.Int("rec_count", e.nRecCount);
+  Write();
 }
 
 void JsonOutput::Result(const ResultEvent& e) {
-  json line = Line("result", e.dSeconds);
-  line["cookie"] = e.nCookie;
-  line["value"] = e.nValue;
-  line["found"] = e.bFound;
+  m_line.Begin("result", e.dSeconds, e.nWallMs);
+  m_line.Uint("cookie", e.nCookie);
+  m_line.Int("value", e.nValue);
+  m_line.Bool("found", e.bFound);
   if (e.bFound) {
     const unsigned char chRebuild = static_cast<unsigned char>(e.chRebuild);
-    std::string rebuild;
-    AppendSafeText(&rebuild, &chRebuild, 1);
-    line["rebuild"] = rebuild;
-    line["rec_count"] = e.nRecCount;
-    line["count"] = e.nCount;
-    line["rec_size"] = e.nRecSize;
-    std::string hex;
-    AppendHex(&hex, e.head, sizeof(e.head), 0);
-    line["head"] = hex;
-    line["records_read"] = e.bRecordsRead;
-    json records = json::array();
+    m_line.Bytes("rebuild", &chRebuild, 1);
+    m_line.Int("rec_count", e.nRecCount);
+    m_line.Int("count", e.nCount);
+    m_line.Int("rec_size", e.nRecSize);
+    m_line.Hex("head", e.head, sizeof(e.head));
+    m_line.Bool("records_read", e.bRecordsRead);
+    m_line.BeginArray("records");
     for (int i = 0; i < e.nShownRecords; ++i) {
-      hex.clear();
-      AppendHex(&hex, e.shownRecords.data() + static_cast<std::size_t>(i) * e.nRecSize,
-                static_cast<std::size_t>(e.nRecSize), 0);
-      records.push_back(hex);
+      m_line.ValueHex(e.shownRecords.data() + static_cast<std::size_t>(i) * e.nRecSize,
+                      static_cast<std::size_t>(e.nRecSize));
     }
-    line["records"] = std::move(records);
-    line["released"] = e.bReleased;
+    m_line.EndArray();
+    m_line.Bool("released", e.bReleased);
   }
-  Write(m_out, line);
+  Write();
 }
 
 void JsonOutput::Reconnect(const ReconnectEvent& e) {
-  json line = Line("reconnect", e.dSeconds);
-  line["sink_registrations"] = e.nRegistrations;
-  Write(m_out, line);
+  m_line.Begin("reconnect", e.dSeconds, e.nWallMs);
+  m_line.Uint("sink_registrations", e.nRegistrations);
+  Write();
 }
 
 void JsonOutput::Summary(const SummaryEvent& e, bool bFullStats) {
-  json line = Line("summary", e.dSeconds);
-  line["notifications"] = e.nNotifications;
-  line["rate"] = e.dSeconds > 0
-                     ? std::round(static_cast<double>(e.nNotifications) / e.dSeconds * 10.0) / 10.0
-                     : 0.0;
-  line["per_kind"] = e.perKind;
-  line["refused"] = e.nRefused;
-  line["other_kinds"] = e.nOtherKinds;
-  line["queries_sent"] = e.nQueriesSent;
-  line["queries_answered"] = e.nQueriesAnswered;
-  line["reconnects"] = e.nReconnects;
-  line["interrupted"] = e.bInterrupted;
+  m_line.Begin("summary", e.dSeconds, e.nWallMs);
+  m_line.Uint("notifications", e.nNotifications);
+  m_line.Number("rate", e.dSeconds > 0 ? static_cast<double>(e.nNotifications) / e.dSeconds : 0.0,
+                1);
+  m_line.BeginArray("per_kind");
+  for (const uint64_t n : e.perKind) m_line.ValueUint(n);
+  m_line.EndArray();
+  m_line.Uint("refused", e.nRefused);
+  m_line.Uint("other_kinds", e.nOtherKinds);
+  m_line.Uint("queries_sent", e.nQueriesSent);
+  m_line.Uint("queries_answered", e.nQueriesAnswered);
+  m_line.BeginArray("unanswered");
+  for (const unsigned long nCookie : e.unanswered) m_line.ValueUint(nCookie);
+  m_line.EndArray();
+  m_line.Uint("reconnects", e.nReconnects);
+  m_line.Bool("interrupted", e.bInterrupted);
   if (e.bHaveStats) {
-    line["stats"] = StatsObject(bFullStats ? AllStatRows(e.stats) : ShortStatRows(e.stats));
+    m_line.BeginObject("stats");
+    for (const StatRow& row : bFullStats ? AllStatRows(e.stats) : ShortStatRows(e.stats)) {
+      m_line.Uint(row.pszName, row.nValue);
+    }
+    m_line.EndObject();
   } else {
-    line["stats"] = nullptr;
+    m_line.Null("stats");
   }
-  Write(m_out, line);
+  Write();
 }

@@ -3,17 +3,20 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <vector>
 
+#include "board_output.h"
 #include "human_output.h"
 #include "json_output.h"
 #include "monitor_client.h"
+#include "monitor_platform.h"
+#include "monitor_version.h"
 #include "options.h"
+#include "record_output.h"
 
 namespace {
 
-volatile std::sig_atomic_t g_nInterrupted = 0;
-
-void OnInterrupt(int) { g_nInterrupted = 1; }
+volatile std::sig_atomic_t g_nStopRequested = 0;
 
 }  // namespace
 
@@ -21,18 +24,37 @@ int main(int argc, char** argv) {
   try {
     MonitorOptions options;
     const ParseOutcome outcome = ParseOptions(argc, argv, &options, std::cout, std::cerr);
+    if (outcome.bShowVersion) {
+      std::cout << "norlen-monitor " << kMonitorVersion << "\nNorlen " << LoadedLibraryVersion()
+                << '\n';
+      return kExitClean;
+    }
     if (!outcome.bRun) return outcome.nExitCode;
-    std::signal(SIGINT, &OnInterrupt);
+    InstallStopHandlers(&g_nStopRequested);
     std::unique_ptr<MonitorOutput> output;
     if (options.bJson) {
       output = std::make_unique<JsonOutput>(std::cout);
+    } else if (options.bBoard) {
+      // In place where the output is a terminal that takes escape sequences, else frame by frame.
+      const bool bInPlace = StdoutIsTerminal() && EnableTerminalEscapes();
+      output = std::make_unique<BoardOutput>(std::cout, bInPlace, &TerminalColumns,
+                                             options.keys);
     } else {
       output = std::make_unique<HumanOutput>(std::cout);
     }
-    MonitorClient client(options, output.get(), &g_nInterrupted);
-    return client.Run(std::cerr);
+    std::vector<MonitorOutput*> outputs = {output.get()};
+    std::unique_ptr<RecordOutput> record;
+    if (!options.recordPath.empty()) {
+      record = std::make_unique<RecordOutput>(options.recordPath);
+      outputs.push_back(record.get());
+    }
+    MonitorClient client(options, outputs, &g_nStopRequested);
+    const int nExit = client.Run(std::cerr);
+    StopHandlersFinished();
+    return nExit;
   } catch (const std::exception& e) {
     std::cerr << "norlen-monitor: " << e.what() << '\n';
-    return 1;
+    StopHandlersFinished();
+    return kExitFailure;
   }
 }

@@ -5,10 +5,11 @@
 #include <exception>
 #include <ostream>
 
+#include "json_writer.h"
 #include "library_stats.h"
 #include "notify_decode.h"
-#include "safe_text.h"
-#include "simulator_symbols.h"
+#include "monitor_platform.h"
+#include "simulator_link.h"
 
 namespace {
 
@@ -19,37 +20,55 @@ constexpr DWORD kMaxWaitMs = 50;
 // Answers larger than this are described but their records are not copied.
 constexpr uint64_t kMaxRecordBytes = 64u << 20;
 
-void AssignSafe(std::string* pOut, const std::string& text) {
-  pOut->clear();
-  AppendSafeText(pOut, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
 
 }  // namespace
 
-MonitorClient::MonitorClient(const MonitorOptions& options, MonitorOutput* pOutput,
+MonitorClient::MonitorClient(const MonitorOptions& options, std::vector<MonitorOutput*> outputs,
                              const volatile std::sig_atomic_t* pInterrupted)
-    : m_options(options), m_pOutput(pOutput), m_pInterrupted(pInterrupted) {}
+    : m_options(options), m_outputs(std::move(outputs)), m_pInterrupted(pInterrupted) {}
 
 int MonitorClient::Run(std::ostream& err) {
   m_start = Clock::now();
   m_deadline = m_start + std::chrono::duration_cast<Clock::duration>(
                              std::chrono::duration<double>(m_options.dDurationSeconds));
   m_nextCheck = m_start + std::chrono::milliseconds(m_options.nCheckIntervalMs);
+  m_nextTick = m_start + std::chrono::milliseconds(m_options.nRefreshMs);
+  const SimulatorLink simulator;
+  m_keys = m_options.keys;
+  if (m_options.ids.empty() && m_keys.empty()) {
+    if (!simulator.Present()) {
+      err << "norlen-monitor: the messaging library is not the simulator, so it has no market to "
+             "offer: pass --id ID or --key ID:KEY\n"
+             "Run 'norlen-monitor --help' for the options.\n";
+      return kExitUsage;
+    }
+    m_keys = simulator.DefaultSymbols();
+  }
   MessageWindow window(
       [this](UINT nMessage, WPARAM wParam, LPARAM lParam) { OnMessage(nMessage, wParam, lParam); });
   if (window.Handle() == nullptr) {
     err << "norlen-monitor: cannot create the message window (error " << GetLastError() << ")\n";
-    return 1;
+    return kExitFailure;
   }
   if (QZMInit(window.Handle(), 0, "norlen-monitor", nullptr) != 1) {
     QZMFini();  // a failed start can leave a messaging client behind
     err << "norlen-monitor: QZMInit failed: the messaging library could not be loaded or "
            "the notification sink not registered\n";
-    return 1;
+    return kExitFailure;
   }
-  m_pOutput->Begin();
-  Subscribe(err);
-  SendQueries();
+  StartEvent start;
+  start.dSeconds = Elapsed();
+  start.nWallMs = WallClockMs();
+  start.libraryVersion = LoadedLibraryVersion();
+  start.bSimulator = simulator.Present();
+  try {
+    ToOutputs([&](MonitorOutput& output) { output.Begin(start); });
+    Subscribe(err);
+    SendQueries();
+  } catch (const std::exception& e) {
+    m_failure = e.what();
+    m_bStopping = true;
+  }
   m_pWindow = &window;
   Loop();
   m_pWindow = nullptr;
@@ -63,16 +82,25 @@ int MonitorClient::Run(std::ostream& err) {
   }
   if (!m_failure.empty()) {
     err << "norlen-monitor: " << m_failure << '\n';
-    return 1;
+    return kExitFailure;
   }
   m_summary.bInterrupted = *m_pInterrupted != 0;
-  m_pOutput->Summary(m_summary, m_options.bFullStats);
-  return 0;
+  m_summary.nWallMs = WallClockMs();
+  m_summary.unanswered = m_pendingCookies;
+  ToOutputs([&](MonitorOutput& output) { output.Summary(m_summary, m_options.bFullStats); });
+  if (!m_pendingCookies.empty()) {
+    err << "norlen-monitor: " << m_pendingCookies.size()
+        << (m_pendingCookies.size() == 1 ? " query was" : " queries were")
+        << " never answered (cookie";
+    for (const unsigned long nCookie : m_pendingCookies) err << ' ' << nCookie;
+    err << ")\n";
+    return kExitFailure;
+  }
+  return kExitClean;
 }
 
 void MonitorClient::Subscribe(std::ostream& err) {
-  std::vector<KeySpec> keys = m_options.keys;
-  if (m_options.ids.empty() && keys.empty()) keys = ParseKeyList(SimulatorSymbolList());
+  const std::vector<KeySpec>& keys = m_keys;
   for (const std::string& id : m_options.ids) {
     if (QZMsgConnect(id.c_str(), 0) != 1) {
       err << "norlen-monitor: QZMsgConnect(" << id << ") failed\n";
@@ -98,9 +126,10 @@ void MonitorClient::SendQueries() {
     QueryEvent event;
     event.bAccepted = QZMQuery(&query, &nCookie) == 1;
     event.dSeconds = Elapsed();
+    event.nWallMs = WallClockMs();
     event.nCookie = nCookie;
-    AssignSafe(&event.bid, wanted.bid);
-    AssignSafe(&event.key, wanted.key);
+    event.bid = wanted.bid;
+    event.key = wanted.key;
     event.nTradeDate = wanted.nTradeDate;
     event.nResetSeed = wanted.nResetSeed;
     event.nRecCount = wanted.nRecCount;
@@ -108,7 +137,7 @@ void MonitorClient::SendQueries() {
       ++m_summary.nQueriesSent;
       m_pendingCookies.push_back(nCookie);
     }
-    m_pOutput->Query(event);
+    ToOutputs([&](MonitorOutput& output) { output.Query(event); });
   }
 }
 
@@ -118,6 +147,27 @@ void MonitorClient::Loop() {
     while (!ShouldStop() && m_pWindow->Pump(1) == 1) CheckConnectWhenDue();
     if (m_pWindow->QuitReceived()) m_bStopping = true;
     CheckConnectWhenDue();
+    TickWhenDue();
+  }
+}
+
+void MonitorClient::TickWhenDue() {
+  const Clock::time_point now = Clock::now();
+  if (now < m_nextTick || m_bStopping) return;
+  const std::chrono::milliseconds interval(m_options.nRefreshMs);
+  m_nextTick += interval;
+  if (m_nextTick <= now) m_nextTick = now + interval;
+  TickEvent tick;
+  tick.dSeconds = Elapsed();
+  tick.bHaveStats = ReadStats(&tick.stats);
+  tick.nQueriesSent = m_summary.nQueriesSent;
+  tick.nQueriesAnswered = m_summary.nQueriesAnswered;
+  tick.nReconnects = m_summary.nReconnects;
+  try {
+    ToOutputs([&](MonitorOutput& output) { output.Tick(tick); });
+  } catch (const std::exception& e) {
+    m_failure = e.what();
+    m_bStopping = true;
   }
 }
 
@@ -126,7 +176,7 @@ bool MonitorClient::ShouldStop() const {
 }
 
 DWORD MonitorClient::NextWaitMs() const {
-  const Clock::time_point until = std::min(m_deadline, m_nextCheck);
+  const Clock::time_point until = std::min({m_deadline, m_nextCheck, m_nextTick});
   const auto nMs =
       std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
   return static_cast<DWORD>(std::clamp<long long>(nMs, 0, kMaxWaitMs));
@@ -146,8 +196,9 @@ void MonitorClient::CheckConnectWhenDue() {
     ++m_summary.nReconnects;
     ReconnectEvent event;
     event.dSeconds = Elapsed();
+    event.nWallMs = WallClockMs();
     event.nRegistrations = after.SinkRegistrations;
-    m_pOutput->Reconnect(event);
+    ToOutputs([&](MonitorOutput& output) { output.Reconnect(event); });
   }
 }
 
@@ -183,6 +234,7 @@ void MonitorClient::OnRecord(int nPostedKind, LPARAM lParam) {
   int nKind = -1;  // stays -1 when the pull writes nothing
   QZMGetNotify(static_cast<int>(lParam), payload, &nKind);
   m_notify.dSeconds = Elapsed();
+  m_notify.nWallMs = WallClockMs();
   m_notify.nPostedKind = nPostedKind;
   m_notify.nKind = nKind;
   m_notify.nSlot = static_cast<long>(lParam);
@@ -194,13 +246,15 @@ void MonitorClient::OnRecord(int nPostedKind, LPARAM lParam) {
   } else {
     ++m_summary.nOtherKinds;
   }
-  m_pOutput->Notify(m_notify);
+  ToOutputs([&](MonitorOutput& output) { output.Notify(m_notify); });
 }
 
 void MonitorClient::OnText(LPARAM lParam) {
   const int nId = static_cast<int>(lParam);
   m_text.dSeconds = Elapsed();
+  m_text.nWallMs = WallClockMs();
   m_text.nTextId = nId;
+  m_text.pWhole = nullptr;
   m_text.nLength = QZMGetTextLength(nId);
   m_text.bTaken = false;
   m_text.bAbbreviated = false;
@@ -211,12 +265,13 @@ void MonitorClient::OnText(LPARAM lParam) {
     m_text.bTaken = QZMTakeText(nId, m_textBuffer.data(), m_text.nLength) == 1;
     if (m_text.bTaken) {
       const std::size_t nShown = std::min(nLength, kTextPreviewBytes);
-      AppendSafeText(&m_text.preview, m_textBuffer.data(), nShown);
+      m_text.preview.assign(reinterpret_cast<const char*>(m_textBuffer.data()), nShown);
       m_text.bAbbreviated = nShown < nLength;
+      m_text.pWhole = m_textBuffer.data();
     }
   }
   ++m_summary.perKind[NORLEN_KIND_TEXT];
-  m_pOutput->Text(m_text);
+  ToOutputs([&](MonitorOutput& output) { output.Text(m_text); });
 }
 
 void MonitorClient::OnResult(WPARAM wParam, LPARAM lParam) {
@@ -224,6 +279,7 @@ void MonitorClient::OnResult(WPARAM wParam, LPARAM lParam) {
   const unsigned long nCookie = static_cast<uint32_t>(lParam);
   ResultEvent result;
   result.dSeconds = Elapsed();
+  result.nWallMs = WallClockMs();
   result.nCookie = nCookie;
   result.nValue = static_cast<int32_t>(wParam);
   IMSGData* pData = nullptr;
@@ -243,7 +299,7 @@ void MonitorClient::OnResult(WPARAM wParam, LPARAM lParam) {
     m_pendingCookies.erase(it);
     ++m_summary.nQueriesAnswered;
   }
-  m_pOutput->Result(result);
+  ToOutputs([&](MonitorOutput& output) { output.Result(result); });
 }
 
 void MonitorClient::ReadRecords(IMSGData* pData, ResultEvent* pResult) {
@@ -256,6 +312,7 @@ void MonitorClient::ReadRecords(IMSGData* pData, ResultEvent* pResult) {
   pResult->bRecordsRead =
       pData->GetRecords(m_recordBuffer.data(), static_cast<unsigned long>(nTotal)) == 1;
   if (!pResult->bRecordsRead) return;
+  pResult->pAllRecords = m_recordBuffer.data();
   pResult->nShownRecords = std::min(nCount, kShownRecords);
   pResult->shownRecords.assign(
       m_recordBuffer.begin(),

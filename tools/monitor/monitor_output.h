@@ -1,4 +1,5 @@
-// Where the monitor's lines go: one implementation per format (HumanOutput, JsonOutput).
+// Where the monitor's lines go: one implementation per format (HumanOutput, JsonOutput,
+// BoardOutput), and the --record file (RecordOutput).
 #ifndef NORLEN_TOOLS_MONITOR_MONITOR_OUTPUT_H_
 #define NORLEN_TOOLS_MONITOR_MONITOR_OUTPUT_H_
 
@@ -10,7 +11,7 @@ class MonitorOutput {
  public:
   virtual ~MonitorOutput() = default;
   // Once, before any event (the column header, for formats that have one).
-  virtual void Begin() = 0;
+  virtual void Begin(const StartEvent& event) = 0;
   // A ring notification, as decoded by the kind that the pull returned.
   virtual void Notify(const NotifyEvent& event) = 0;
   // A kind-10 text, with its preview and full length.
@@ -21,6 +22,8 @@ class MonitorOutput {
   virtual void Result(const ResultEvent& event) = 0;
   // A connection check that registered a fresh notification sink.
   virtual void Reconnect(const ReconnectEvent& event) = 0;
+  // Every refresh interval; only formats that redraw need it.
+  virtual void Tick(const TickEvent& /*event*/) {}
   // Once, last. bFullStats: every library counter, else the short set.
   virtual void Summary(const SummaryEvent& event, bool bFullStats) = 0;
 };

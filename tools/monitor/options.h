@@ -3,6 +3,7 @@
 #ifndef NORLEN_TOOLS_MONITOR_OPTIONS_H_
 #define NORLEN_TOOLS_MONITOR_OPTIONS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -54,22 +55,36 @@ struct MonitorOptions {
   double dDurationSeconds = 10.0;
   uint64_t nCount = 0;  // stop after this many notifications; 0: no limit
   unsigned nCheckIntervalMs = 5000;
+  unsigned nRefreshMs = 500;  // --refresh: between board redraws and record-file flushes
   bool bJson = false;
+  bool bBoard = false;
   bool bFullStats = false;
+  std::string recordPath;  // --record; empty: none
 };
 
 // What the caller does after ParseOptions.
 struct ParseOutcome {
-  bool bRun = false;  // the options are complete: run the monitor
-  int nExitCode = 0;  // when not running: 0 after --help, 2 for bad arguments
+  bool bRun = false;          // the options are complete: run the monitor
+  bool bShowVersion = false;  // --version: print the versions and exit 0 (bRun is false)
+  int nExitCode = 0;          // when not running: 0 after --help or --version, 2 for bad arguments
 };
+
+// The exit statuses, as --help and the README list them.
+constexpr int kExitClean = 0;     // the run ended by its duration, count or a stop request
+constexpr int kExitFailure = 1;   // could not start, show or record, or a query went unanswered
+constexpr int kExitUsage = 2;     // a bad argument, or nothing to subscribe to
+
+// Longest identifier and key that a subscription and a record field hold.
+constexpr std::size_t kMaxId = 8;
+constexpr std::size_t kMaxKey = 16;
 
 // Longest texts that MSGParamQuery holds (each field keeps one byte for its terminator).
 constexpr std::size_t kMaxQueryBid = 8;
 constexpr std::size_t kMaxQueryKey = 18;
 
-// Reads "ID:KEY" into *pSpec (split at the first colon; both parts non-empty). Returns an empty
-// string on success, else what is wrong (and *pSpec is unspecified).
+// Reads "ID:KEY" into *pSpec (split at the first colon; ID of 1 to 8 and KEY of 1 to 16
+// characters). Returns an empty string on success, else what is wrong (and *pSpec is
+// unspecified).
 std::string ParseKeySpec(const std::string& text, KeySpec* pSpec);
 
 // Reads "BID,KEY,TRADEDATE,RESETSEED,RECCOUNT" into *pSpec: exactly five fields, BID of at most 8
@@ -78,7 +93,8 @@ std::string ParseKeySpec(const std::string& text, KeySpec* pSpec);
 std::string ParseQuerySpec(const std::string& text, QuerySpec* pSpec);
 
 // Parses argv (argv[0] is the program) into *pOptions. --help prints the usage to out; a bad
-// argument prints the reason and the usage to err. Any thread; keeps no state.
+// argument prints one line with the reason and one pointing to --help to err. Any thread; keeps
+// no state.
 ParseOutcome ParseOptions(int argc, const char* const* argv, MonitorOptions* pOptions,
                           std::ostream& out, std::ostream& err);
 

@@ -27,8 +27,11 @@ std::size_t FieldLength(const char* pField, std::size_t nWidth) {
 }
 
 void AssignFieldText(std::string* pOut, const char* pField, std::size_t nWidth) {
-  pOut->clear();
-  AppendSafeText(pOut, reinterpret_cast<const unsigned char*>(pField), FieldLength(pField, nWidth));
+  pOut->assign(pField, FieldLength(pField, nWidth));
+}
+
+void AppendSafeString(std::string* pOut, const std::string& bytes) {
+  AppendSafeText(pOut, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 void AppendHex(std::string* pOut, const unsigned char* pBytes, std::size_t nLength,

@@ -14,8 +14,11 @@ void AppendSafeText(std::string* pOut, const unsigned char* pBytes, std::size_t 
 // never more than nWidth when the field holds no zero byte.
 std::size_t FieldLength(const char* pField, std::size_t nWidth);
 
-// Replaces *pOut with the escaped text of a fixed-width field (see FieldLength).
+// Replaces *pOut with the bytes of a fixed-width field's text, unchanged (see FieldLength).
 void AssignFieldText(std::string* pOut, const char* pField, std::size_t nWidth);
+
+// Appends the escaped form of bytes held in a string (AppendSafeText).
+void AppendSafeString(std::string* pOut, const std::string& bytes);
 
 // Appends the bytes as two lower-case hex digits each, with cSeparator between bytes (none when
 // cSeparator is 0).

@@ -84,7 +84,7 @@ Payload ShortText() {
 
 std::vector<DecodeCase> Cases() {
   return {
-      {0, TextValues(), false, "", "ALPHA", {-7, 2147483647}, true, "news\\x01 text"},
+      {0, TextValues(), false, "", "ALPHA", {-7, 2147483647}, true, "news\x01 text"},
       {1, KeyValue("DEMO", "ALPHA", 42), true, "DEMO", "ALPHA", {42}, false, ""},
       {2, KeyValue("DEMO", "ALPHA", -1), true, "DEMO", "ALPHA", {-1}, false, ""},
       // Fields filled to their last byte: the id must not run on into the key.

@@ -1,5 +1,5 @@
-// The monitor's command line: what it accepts, and that every bad argument ends with status 2
-// and the usage.
+// The monitor's command line: what it accepts, and that every bad argument ends with status 2,
+// one line that names what is wrong and one that points to --help.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -32,10 +32,28 @@ Parsed Parse(std::vector<std::string> args) {
 }
 
 TEST(MonitorOptions, ReadsEveryOption) {
-  const Parsed p = Parse({"--id", "DEMO", "--key", "DEMO:ALPHA", "--key", "X:Y:Z", "--duration",
-                          "2.5", "--count", "7", "--query", "B,K,20261222,-1,5", "--query",
-                          "12345678,123456789012345678,-2147483648,2147483647,0", "--json",
-                          "--stats", "--check-interval", "250"});
+  const Parsed p = Parse({"--id",
+                          "DEMO",
+                          "--key",
+                          "DEMO:ALPHA",
+                          "--key",
+                          "X:Y:Z",
+                          "--duration",
+                          "2.5",
+                          "--count",
+                          "7",
+                          "--query",
+                          "B,K,20261222,-1,5",
+                          "--query",
+                          "12345678,123456789012345678,-2147483648,2147483647,0",
+                          "--json",
+                          "--stats",
+                          "--check-interval",
+                          "250",
+                          "--record",
+                          "out.jsonl",
+                          "--refresh",
+                          "50"});
   ASSERT_TRUE(p.outcome.bRun) << p.err;
   const MonitorOptions& o = p.options;
   EXPECT_EQ(std::vector<std::string>{"DEMO"}, o.ids);
@@ -60,6 +78,23 @@ TEST(MonitorOptions, ReadsEveryOption) {
   EXPECT_TRUE(o.bJson);
   EXPECT_TRUE(o.bFullStats);
   EXPECT_EQ(250u, o.nCheckIntervalMs);
+  EXPECT_EQ("out.jsonl", o.recordPath);
+  EXPECT_EQ(50u, o.nRefreshMs);
+}
+
+TEST(MonitorOptions, BoardAndTheLongestIdAndKey) {
+  const Parsed p = Parse({"--board", "--id", "12345678", "--key", "12345678:1234567890123456"});
+  ASSERT_TRUE(p.outcome.bRun) << p.err;
+  EXPECT_TRUE(p.options.bBoard);
+  EXPECT_EQ("12345678", p.options.ids[0]);
+  EXPECT_EQ("1234567890123456", p.options.keys[0].key);
+}
+
+TEST(MonitorOptions, VersionAsksForTheVersions) {
+  const Parsed p = Parse({"--version"});
+  EXPECT_FALSE(p.outcome.bRun);
+  EXPECT_TRUE(p.outcome.bShowVersion);
+  EXPECT_EQ(0, p.outcome.nExitCode);
 }
 
 TEST(MonitorOptions, DefaultsWithoutArguments) {
@@ -81,6 +116,8 @@ TEST(MonitorOptions, HelpPrintsTheUsageAndSucceeds) {
   EXPECT_EQ(0, p.outcome.nExitCode);
   EXPECT_NE(std::string::npos, p.out.find("Usage:"));
   EXPECT_NE(std::string::npos, p.out.find("--query"));
+  EXPECT_NE(std::string::npos, p.out.find("Exit status:"));
+  EXPECT_NE(std::string::npos, p.out.find("PLEXOM_SIM_REPLAY_SPEED"));
 }
 
 // The simulator's market list as the tools subscribe to it: entries in order, the malformed
@@ -104,12 +141,16 @@ struct BadCase {
 
 class MonitorBadArguments : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(MonitorBadArguments, ExitWithTwoAndTheUsage) {
+TEST_P(MonitorBadArguments, ExitWithTwoAndOneLineOfReason) {
   const Parsed p = Parse(GetParam().args);
   EXPECT_FALSE(p.outcome.bRun);
   EXPECT_EQ(2, p.outcome.nExitCode);
-  EXPECT_NE(std::string::npos, p.err.find(GetParam().pszReason)) << p.err;
-  EXPECT_NE(std::string::npos, p.err.find("Usage:")) << p.err;
+  const std::size_t nFirstEnd = p.err.find('\n');
+  ASSERT_NE(std::string::npos, nFirstEnd) << p.err;
+  EXPECT_EQ(0u, p.err.find("norlen-monitor: ")) << p.err;
+  EXPECT_NE(std::string::npos, p.err.substr(0, nFirstEnd).find(GetParam().pszReason)) << p.err;
+  EXPECT_EQ("Run 'norlen-monitor --help' for the options.\n", p.err.substr(nFirstEnd + 1));
+  EXPECT_EQ("", p.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,10 +166,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--query", "B,K,1,2,3,4"}, "5 fields"},
                       BadCase{{"--key", "DEMO"}, "is not ID:KEY"},
                       BadCase{{"--key", ":ALPHA"}, "needs both"},
-                      BadCase{{"--duration", "0"}, "--duration"},
-                      BadCase{{"--duration", "soon"}, "--duration"},
-                      BadCase{{"--count", "0"}, "--count"}, BadCase{{"--count", "-3"}, "--count"},
-                      BadCase{{"--check-interval", "0"}, "--check-interval"},
+                      BadCase{{"--key", "123456789:K"}, "ID '123456789' is longer than 8"},
+                      BadCase{{"--key", "I:12345678901234567"}, "longer than 16"},
+                      BadCase{{"--id", "123456789"}, "'123456789' is longer than 8"},
+                      BadCase{{"--id", "--duration", "0.3"}, "'--duration' is an option"},
+                      BadCase{{"--key", "--json"}, "'--json' is an option"},
+                      BadCase{{"--duration", "0"}, "--duration: '0' is out of range"},
+                      BadCase{{"--duration", "abc"}, "--duration: 'abc' is not a number"},
+                      BadCase{{"--duration", "1e999"}, "'1e999' is not a number"},
+                      BadCase{{"--count", "0"}, "--count: '0' is not a whole number"},
+                      BadCase{{"--count", "-3"}, "--count: '-3' is not a whole number"},
+                      BadCase{{"--count", "99999999999999999999"}, "not a whole number"},
+                      BadCase{{"--check-interval", "0"}, "--check-interval: '0'"},
+                      BadCase{{"--refresh", "10"}, "--refresh: '10'"},
+                      BadCase{{"--board", "--json"}, "excludes"},
                       BadCase{{"--json", "extra"}, "extra"}, BadCase{{"--query"}, "--query"},
                       BadCase{{"--bogus"}, "--bogus"}));
 

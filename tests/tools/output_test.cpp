@@ -58,7 +58,10 @@ ResultEvent SixRecords() {
 TEST(MonitorJson, OneParsableLinePerEvent) {
   std::ostringstream out;
   JsonOutput output(out);
-  output.Begin();
+  StartEvent start;
+  start.libraryVersion = "9.8.7";
+  start.bSimulator = true;
+  output.Begin(start);
   output.Notify(KeyValueEvent());
   TextEvent text;
   text.nTextId = 9;
@@ -83,11 +86,21 @@ TEST(MonitorJson, OneParsableLinePerEvent) {
   output.Summary(summary, false);
 
   const std::vector<std::string> lines = Lines(out.str());
-  ASSERT_EQ(6u, lines.size());
+  ASSERT_EQ(7u, lines.size());
   std::vector<json> objects;
   for (const std::string& line : lines) objects.push_back(json::parse(line));
-  const char* const types[] = {"notify", "text", "query", "result", "reconnect", "summary"};
-  for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(types[i], objects[i]["type"]);
+  const char* const types[] = {"start",  "notify",    "text",   "query",
+                               "result", "reconnect", "summary"};
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    EXPECT_EQ(types[i], objects[i]["type"]);
+    // Every line: its type, then t and ts, in that order.
+    EXPECT_EQ(0u, lines[i].find("{\"type\":\"" + std::string(types[i]) + "\",\"t\":"));
+    EXPECT_TRUE(objects[i]["ts"].is_string());
+  }
+  EXPECT_EQ(1, objects[0]["version"]);
+  EXPECT_EQ("9.8.7", objects[0]["library_version"]);
+  EXPECT_EQ(true, objects[0]["simulator"]);
+  objects.erase(objects.begin());
 
   EXPECT_DOUBLE_EQ(1.235, objects[0]["t"].get<double>());
   EXPECT_EQ(17, objects[0]["slot"]);
@@ -98,31 +111,47 @@ TEST(MonitorJson, OneParsableLinePerEvent) {
   EXPECT_EQ(3, objects[2]["cookie"]);
   const json& result = objects[3];
   EXPECT_EQ(-5, result["value"]);
-  EXPECT_EQ("\\x01", result["rebuild"]);
+  EXPECT_EQ("\x01", result["rebuild"]);
   EXPECT_EQ("000102030405060708090a0b0c0d0e0f101112131415161718191a1b", result["head"]);
   EXPECT_EQ(json::array({"a0a1", "b0b1", "c0c1", "d0d1"}), result["records"]);
   EXPECT_EQ(2, objects[4]["sink_registrations"]);
   EXPECT_EQ(2.5, objects[5]["rate"]);
   ASSERT_EQ(11u, objects[5]["per_kind"].size());
   EXPECT_EQ(5, objects[5]["per_kind"][10]);
+  EXPECT_EQ(json::array(), objects[5]["unanswered"]);
   EXPECT_TRUE(objects[5]["stats"].is_null());
 }
 
-TEST(MonitorJson, AnyBytesStayValidJson) {
+TEST(MonitorJson, AnyBytesStayValidJsonAndReadBackAsCodePoints) {
   std::string all;
   for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
   NotifyEvent e = KeyValueEvent();
   e.bHasText = true;
-  AppendSafeText(&e.text, reinterpret_cast<const unsigned char*>(all.data()), all.size());
-  AppendSafeText(&e.key, reinterpret_cast<const unsigned char*>(all.data()), all.size());
+  e.text = all;
+  e.key = all;
   std::ostringstream out;
   JsonOutput(out).Notify(e);
   const std::string line = out.str();
   for (const char c : line.substr(0, line.size() - 1)) {
     ASSERT_TRUE(c >= 0x20 && c < 0x7f) << "byte " << static_cast<int>(c);
   }
+  // Never the monitor's own \x escape inside a JSON string.
+  EXPECT_EQ(std::string::npos, line.find("\\x"));
+  EXPECT_NE(std::string::npos, line.find("\\u0000"));
+  EXPECT_NE(std::string::npos, line.find("\\u00ff"));
+  // Each byte b reads back as the code point U+00bb.
   const json parsed = json::parse(line);
-  EXPECT_EQ(e.text, parsed["text"]);
+  std::string expected;
+  for (int c = 0; c < 256; ++c) {
+    if (c < 0x80) {
+      expected.push_back(static_cast<char>(c));
+    } else {
+      expected.push_back(static_cast<char>(0xc0 | (c >> 6)));
+      expected.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+    }
+  }
+  EXPECT_EQ(expected, parsed["text"]);
+  EXPECT_EQ(expected, parsed["key"]);
 }
 
 TEST(MonitorJson, FullStatsOnlyWhenAskedFor) {
@@ -146,7 +175,7 @@ TEST(MonitorJson, FullStatsOnlyWhenAskedFor) {
 TEST(MonitorHuman, ColumnsLineUpAcrossEvents) {
   std::ostringstream out;
   HumanOutput output(out);
-  output.Begin();
+  output.Begin(StartEvent());
   NotifyEvent wide = KeyValueEvent();
   wide.nSlot = 1023;
   output.Notify(wide);

@@ -40,6 +40,10 @@ TEST(MonitorFieldText, StopsAtTheFirstZeroOrAtTheWidth) {
   std::string shown = "stale";
   AssignFieldText(&shown, full, 9);
   EXPECT_EQ("123456789", shown);
+  // The field's bytes as they are: escaping is the output's business.
+  const char raw[4] = {'\x01', '\\', 'z', 0};
+  AssignFieldText(&shown, raw, sizeof(raw));
+  EXPECT_EQ("\x01\\z", shown);
 }
 
 TEST(MonitorHex, WithAndWithoutSeparator) {

@@ -14,7 +14,7 @@
 
 // One ring notification (WM_QZNOTIFY with a slot), decoded by the kind that the pull returned.
 struct NotifyEvent {
-  double dSeconds = 0;    // since the monitor started
+  double dSeconds = 0;  // since the monitor started
   int64_t nWallMs = 0;
   int nPostedKind = 0;    // the message's wParam
   int nKind = -1;         // the pulled kind; -1 when the pull wrote nothing
@@ -101,8 +101,8 @@ struct SummaryEvent {
   uint64_t nQueriesAnswered = 0;
   uint64_t nReconnects = 0;
   std::vector<unsigned long> unanswered;  // cookies of queries sent and never answered
-  bool bInterrupted = false;  // ended by Ctrl+C, SIGTERM or the console closing
-  bool bHaveStats = false;    // QZMGetStats succeeded
+  bool bInterrupted = false;              // ended by Ctrl+C, SIGTERM or the console closing
+  bool bHaveStats = false;                // QZMGetStats succeeded
   NorlenStats stats = {};
 };
 

@@ -179,8 +179,9 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, MonitorOptions* pOp
   std::string checkText;
   std::string refreshText;
   bool bVersion = false;
-  app.add_option("--id", options.ids, "connect to a whole identifier, up to 8 characters "
-                                      "(repeatable)")
+  app.add_option("--id", options.ids,
+                 "connect to a whole identifier, up to 8 characters "
+                 "(repeatable)")
       ->allow_extra_args(false)
       ->type_name("ID")
       ->check(Check(&CheckId));
@@ -243,8 +244,10 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, MonitorOptions* pOp
   if (!durationText.empty()) options.dDurationSeconds = std::strtod(durationText.c_str(), nullptr);
   uint64_t nValue = 0;
   if (ParseWhole(countText, 1, UINT64_MAX, &nValue)) options.nCount = nValue;
-  if (ParseWhole(checkText, 1, 86400000, &nValue)) options.nCheckIntervalMs = static_cast<unsigned>(nValue);
-  if (ParseWhole(refreshText, 50, 60000, &nValue)) options.nRefreshMs = static_cast<unsigned>(nValue);
+  if (ParseWhole(checkText, 1, 86400000, &nValue))
+    options.nCheckIntervalMs = static_cast<unsigned>(nValue);
+  if (ParseWhole(refreshText, 50, 60000, &nValue))
+    options.nRefreshMs = static_cast<unsigned>(nValue);
   *pOptions = std::move(options);
   ParseOutcome outcome;
   outcome.bRun = true;

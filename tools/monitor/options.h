@@ -70,9 +70,9 @@ struct ParseOutcome {
 };
 
 // The exit statuses, as --help and the README list them.
-constexpr int kExitClean = 0;     // the run ended by its duration, count or a stop request
-constexpr int kExitFailure = 1;   // could not start, show or record, or a query went unanswered
-constexpr int kExitUsage = 2;     // a bad argument, or nothing to subscribe to
+constexpr int kExitClean = 0;    // the run ended by its duration, count or a stop request
+constexpr int kExitFailure = 1;  // could not start, show or record, or a query went unanswered
+constexpr int kExitUsage = 2;    // a bad argument, or nothing to subscribe to
 
 // Longest identifier and key that a subscription and a record field hold.
 constexpr std::size_t kMaxId = 8;

@@ -43,6 +43,11 @@ Engine::Engine(const SimConfig& config)
   const Clock::time_point now = Clock::now();
   m_keepAliveDue = now + kKeepAliveInterval;
   m_textDue = now + std::chrono::milliseconds(m_rng.Between(1000, 3000));
+  if (!config.replayPath.empty()) {
+    std::vector<std::string> reports;
+    m_bReplay = LoadReplay(config.replayPath, &m_replay, &reports);
+    for (const std::string& line : reports) ReportSetting(line);
+  }
 }
 
 bool Engine::RefusedLocked(Op op, long* pStatus) {
@@ -84,6 +89,10 @@ long Engine::AddSink(IIQZMsgNotify* pSink, long* pId) {
     return m_script.Outcome(Op::kAddNotifyInProc, kStatusBadArgument);
   }
   *pId = m_registry.Add(pSink);
+  if (m_bReplay && !m_bReplayStarted) {
+    m_bReplayStarted = true;
+    m_replayStart = Clock::now();
+  }
   EnsureStartedLocked();
   m_cvWork.notify_all();
   return m_script.Outcome(Op::kAddNotifyInProc, 0);
@@ -207,7 +216,9 @@ long Engine::ExecReq(const std::string& text, unsigned long dwCookie) {
     m_bLastParsed = bParsed;
     m_lastParsed = std::move(parsed);
     nStatus = m_script.Outcome(Op::kExecReq, 0);
-    if (nStatus >= 0 && bUnderstood && m_bAnswerInExecReq) {
+    if (nStatus >= 0 && bUnderstood && m_bReplay && MatchReplayQueryLocked(query, dwCookie)) {
+      // The recording answers it (or, when it recorded no answer, nothing does).
+    } else if (nStatus >= 0 && bUnderstood && m_bAnswerInExecReq) {
       bAnswerNow = true;
     } else if (nStatus >= 0 && m_bAutoAnswer && bUnderstood) {
       const Clock::time_point due = Clock::now() + std::chrono::milliseconds(m_nAnswerDelayMs);
@@ -267,6 +278,36 @@ void Engine::Reset() {
   m_nAnswerDelayMs = 10;
   m_bAnswerInExecReq = false;
   m_bFeedOn = false;
+  m_bReplay = false;
+  m_replayHeld.clear();
+  m_replayReady.clear();
+}
+
+bool Engine::MatchReplayQueryLocked(const AnswerQuery& query, unsigned long dwCookie) {
+  for (ReplayQuery& recorded : m_replay.queries) {
+    const AnswerQuery& q = recorded.query;
+    if (recorded.bMatched || q.bid != query.bid || q.key != query.key ||
+        q.nTradeDate != query.nTradeDate || q.nResetSeed != query.nResetSeed ||
+        q.nRecCount != query.nRecCount) {
+      continue;
+    }
+    recorded.bMatched = true;
+    recorded.dwLiveCookie = dwCookie;
+    for (auto it = m_replayHeld.begin(); it != m_replayHeld.end();) {
+      if (m_replay.steps[*it].dwRecordedCookie == recorded.dwRecordedCookie) {
+        m_replayReady.push_back(*it);
+        it = m_replayHeld.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (!m_replayReady.empty()) {
+      EnsureStartedLocked();
+      m_cvWork.notify_all();
+    }
+    return true;
+  }
+  return false;
 }
 
 void Engine::SetStatus(const char* pszOp, long nStatus) {

@@ -20,6 +20,7 @@
 #include "feed_text.h"
 #include "market.h"
 #include "registry.h"
+#include "replay.h"
 #include "request_text.h"
 #include "rng.h"
 #include "script.h"
@@ -112,7 +113,7 @@ class Engine {
   };
   // One unit of work that a library thread took under the lock and performs without it.
   struct Work {
-    enum class Kind { kJob, kAnswer, kSymbol, kKeepAlive, kText } kind = Kind::kJob;
+    enum class Kind { kJob, kAnswer, kSymbol, kKeepAlive, kText, kReplay } kind = Kind::kJob;
     Registration* pRegistration = nullptr;  // the sink to call; null: none registered
     Job* pJob = nullptr;
     unsigned long dwCookie = 0;
@@ -123,6 +124,7 @@ class Engine {
     uint64_t nTextSeed = 0;
     int nTextLength = 0;
     int nTextNumber = 0;
+    const ReplayStep* pStep = nullptr;  // kReplay
     bool bThrew = false;
   };
   // What a library thread reuses from one call to the next, so a generated notification
@@ -154,6 +156,13 @@ class Engine {
   // Takes the most urgent work that is due, with its sink acquired; false when none is.
   bool TakeWorkLocked(Clock::time_point now, Work* pWork);
   bool TakeFeedLocked(Clock::time_point now, Work* pWork);
+  // The next replayed call when it is due and no other is under way (replayed calls keep the
+  // recorded order, so they run one at a time).
+  bool TakeReplayLocked(Clock::time_point now, Work* pWork);
+  Clock::time_point ReplayDueLocked(const ReplayStep& step) const;
+  // A query of this run that a recorded query matches takes the recorded answer; false when no
+  // recorded query is left to match it.
+  bool MatchReplayQueryLocked(const AnswerQuery& query, unsigned long dwCookie);
   // When the next timed work falls due; false when nothing is scheduled.
   bool NextWakeLocked(Clock::time_point* pWake) const;
   // Builds the call for the work and makes it, without the lock; -1 without a sink.
@@ -192,6 +201,18 @@ class Engine {
   long m_nAnswerDelayMs = 10;
   bool m_bAnswerInExecReq = false;
   std::vector<PendingAnswer> m_pending;
+
+  // The replay (PLEXOM_SIM_REPLAY): it starts with the first sink registered and replaces the
+  // generated symbol notifications and texts; keep-alives go on.
+  bool m_bReplay = false;
+  bool m_bReplayStarted = false;
+  bool m_bReplayBusy = false;  // a replayed call is under way
+  Clock::time_point m_replayStart;
+  ReplayScript m_replay;
+  std::size_t m_nReplayNext = 0;           // the next step to take
+  std::vector<std::size_t> m_replayHeld;   // answers that came due before their query
+  std::vector<std::size_t> m_replayReady;  // answers whose query has come since
+  int m_nReplayTextNumber = 0;
 
   bool m_bHasLastRequest = false;
   std::string m_lastRequest;

@@ -1,5 +1,6 @@
 // The engine's library threads: they take work under the lock (scripted calls, answers due,
 // publications, the generated feed, keep-alives and texts), then call the sink without it.
+#include <algorithm>
 #include <atomic>
 
 #include "engine.h"
@@ -172,11 +173,62 @@ bool Engine::TakeWorkLocked(Clock::time_point now, Work* pWork) {
     pWork->pRegistration = AcquireLocked();
     return true;
   }
+  if (m_bReplay && TakeReplayLocked(now, pWork)) return true;
   return m_bFeedOn && TakeFeedLocked(now, pWork);
 }
 
+Clock::time_point Engine::ReplayDueLocked(const ReplayStep& step) const {
+  if (m_config.dReplaySpeed <= 0) return m_replayStart;
+  return m_replayStart + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(step.dSeconds / m_config.dReplaySpeed));
+}
+
+bool Engine::TakeReplayLocked(Clock::time_point now, Work* pWork) {
+  if (!m_bReplayStarted || m_bReplayBusy) return false;
+  const ReplayStep* pStep = nullptr;
+  unsigned long dwCookie = 0;
+  if (!m_replayReady.empty()) {
+    pStep = &m_replay.steps[m_replayReady.front()];
+    m_replayReady.erase(m_replayReady.begin());
+  }
+  while (pStep == nullptr && m_nReplayNext < m_replay.steps.size()) {
+    const ReplayStep& next = m_replay.steps[m_nReplayNext];
+    if (ReplayDueLocked(next) > now) return false;
+    if (next.nSlot == kSlotReqNotify) {
+      const auto matched =
+          std::find_if(m_replay.queries.begin(), m_replay.queries.end(), [&](const ReplayQuery& q) {
+            return q.bMatched && q.dwRecordedCookie == next.dwRecordedCookie;
+          });
+      if (matched == m_replay.queries.end()) {
+        // Its query has not come (yet): the answer waits for it.
+        m_replayHeld.push_back(m_nReplayNext++);
+        continue;
+      }
+    }
+    pStep = &next;
+    ++m_nReplayNext;
+  }
+  if (pStep == nullptr) return false;
+  if (pStep->nSlot == kSlotReqNotify) {
+    for (const ReplayQuery& q : m_replay.queries) {
+      if (q.bMatched && q.dwRecordedCookie == pStep->dwRecordedCookie) dwCookie = q.dwLiveCookie;
+    }
+  }
+  pWork->kind = Work::Kind::kReplay;
+  pWork->pStep = pStep;
+  pWork->dwCookie = dwCookie;
+  if (pStep->nSlot == 9 && pStep->bNumberTexts) {
+    m_nReplayTextNumber = m_nReplayTextNumber < 0x7FFFFFFF ? m_nReplayTextNumber + 1 : 1;
+    pWork->nTextNumber = m_nReplayTextNumber;
+  }
+  m_bReplayBusy = true;
+  pWork->pRegistration = AcquireLocked();
+  return true;
+}
+
 bool Engine::TakeFeedLocked(Clock::time_point now, Work* pWork) {
-  if (m_period > Clock::duration::zero()) {
+  // A replay stands in for the generated symbol notifications and texts.
+  if (m_period > Clock::duration::zero() && !m_bReplay) {
     for (Symbol& symbol : m_market.Symbols()) {
       if (!symbol.bSubscribed || symbol.nextDue > now) continue;
       symbol.nextDue = NextDue(symbol.nextDue, m_period, now);
@@ -196,7 +248,7 @@ bool Engine::TakeFeedLocked(Clock::time_point now, Work* pWork) {
     pWork->pRegistration = AcquireLocked();
     return true;
   }
-  if (m_textDue <= now) {
+  if (m_textDue <= now && !m_bReplay) {
     m_textDue = now + std::chrono::milliseconds(m_rng.Between(1000, 3000));
     int nSubscribed = 0;
     for (const Symbol& symbol : m_market.Symbols()) nSubscribed += symbol.bSubscribed ? 1 : 0;
@@ -223,11 +275,18 @@ bool Engine::NextWakeLocked(Clock::time_point* pWake) const {
     bAny = true;
   };
   for (const PendingAnswer& pending : m_pending) Consider(pending.due);
+  if (m_bReplay && m_bReplayStarted && !m_bReplayBusy) {
+    if (!m_replayReady.empty()) {
+      Consider(Clock::now());
+    } else if (m_nReplayNext < m_replay.steps.size()) {
+      Consider(ReplayDueLocked(m_replay.steps[m_nReplayNext]));
+    }
+  }
   if (m_bFeedOn) {
     Consider(m_keepAliveDue);
     bool bSubscribed = false;
     for (const Symbol& symbol : m_market.Symbols()) {
-      if (!symbol.bSubscribed) continue;
+      if (!symbol.bSubscribed || m_bReplay) continue;
       bSubscribed = true;
       if (m_period > Clock::duration::zero()) Consider(symbol.nextDue);
     }
@@ -272,6 +331,23 @@ long Engine::Perform(Work* pWork, Scratch* pScratch) noexcept {
       case Work::Kind::kKeepAlive:
         call.nSlot = 5;
         break;
+      case Work::Kind::kReplay: {
+        const ReplayStep& step = *pWork->pStep;
+        call.nSlot = step.nSlot;
+        for (int i = 0; i < 3; ++i) call.pText[i] = &step.texts[i];
+        call.nInt[0] = step.bNumberTexts ? pWork->nTextNumber : step.ints[0];
+        call.nInt[1] = step.ints[1];
+        if (step.nSlot == kSlotReqNotify) {
+          // The sink takes the block as writable bytes: it gets a copy.
+          pScratch->block = step.block;
+          call.nStatus = step.nStatus;
+          call.dwCookie = pWork->dwCookie;
+          call.nValue = step.nValue;
+          call.pData = pScratch->block.data();
+          call.nLength = static_cast<unsigned long>(pScratch->block.size());
+        }
+        break;
+      }
       case Work::Kind::kText: {
         const int nLength = FormatNewsText(pWork->pSymbol->Id(), pWork->pSymbol->Key(),
                                            pWork->nTextSeed, pWork->nTextLength, pScratch->szText);
@@ -298,6 +374,10 @@ long Engine::CallInto(Registration* pRegistration, const SinkCall& call, bool* p
 
 void Engine::FinishLocked(const Work& work, long nResult) {
   if (work.bThrew) m_script.Count(Op::kSinkExceptions);
+  if (work.kind == Work::Kind::kReplay) {
+    m_bReplayBusy = false;
+    m_cvWork.notify_all();  // the next replayed call may be due already
+  }
   if (work.pRegistration != nullptr) ReleaseLocked(work.pRegistration);
   if (work.kind == Work::Kind::kJob && work.pJob != nullptr) {
     work.pJob->nResult = nResult;

@@ -1,8 +1,10 @@
 # Runs norlen-monitor on the simulator (through the cross emulator on Windows) and checks what it
-# printed with monitor_run_check. Every process has a time limit, so a hang fails the test.
-#   cmake -DMONITOR=exe -DCHECKER=exe [-DEMULATOR=launcher] -DMODE=json|human|count|reconnect|usage
-#         -DWORK_DIR=dir -P run_monitor.cmake
-foreach(var MONITOR CHECKER MODE WORK_DIR)
+# printed, with monitor_run_check and, where Python's jsonschema is at hand, against the schema of
+# the JSON lines. Every process has a time limit, so a hang fails the test.
+#   cmake -DMONITOR=exe -DCHECKER=exe [-DEMULATOR=launcher] -DMODE=mode -DWORK_DIR=dir
+#         -DSOURCE_DIR=tests/tools [-DPYTHON=python3] [-DSCHEMA=file] [-DTMUX=tmux]
+#         [-DBARE_PLEXOM=lib -DNORLEN_LIB=lib -DVURER_LIB=lib] -P run_monitor.cmake
+foreach(var MONITOR CHECKER MODE WORK_DIR SOURCE_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_monitor.cmake needs -D${var}=...")
   endif()
@@ -10,10 +12,13 @@ endforeach()
 
 # What the simulator's feed publishes: every ring kind and the kind-10 texts.
 set(KINDS "0,1,2,3,4,5,8,9,10")
-set(SUBSCRIPTION --key DEMO:ALPHA --key DEMO:BRAVO --query DEMO,ALPHA,20261222,1,5)
+set(KEYS --key DEMO:ALPHA --key DEMO:BRAVO)
+set(QUERY --query DEMO,ALPHA,20261222,1,5)
+set(SUBSCRIPTION ${KEYS} ${QUERY})
 # A fast feed, so that every ring kind turns up within a short run; texts come every 1 to 3
 # seconds whatever the rate, hence runs of 4 seconds.
 set(ENV{PLEXOM_SIM_RATE} 200)
+set(FIXTURES ${SOURCE_DIR}/fixtures)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -38,6 +43,12 @@ function(expect_exit expected)
   endif()
 endfunction()
 
+function(expect_match text regex what)
+  if(NOT text MATCHES "${regex}")
+    message(FATAL_ERROR "${what}: no match for '${regex}' in:\n${text}")
+  endif()
+endfunction()
+
 function(check_output count)
   execute_process(COMMAND ${EMULATOR} ${CHECKER} ${ARGN} out.txt ${KINDS} ${count}
                   WORKING_DIRECTORY ${WORK_DIR}
@@ -47,37 +58,226 @@ function(check_output count)
   endif()
 endfunction()
 
+# Every line of file against the documented schema; first_type: the type of its first line.
+function(check_schema file first_type)
+  if(NOT PYTHON OR NOT SCHEMA)
+    message(STATUS "no python3 with jsonschema: ${file} not checked against the schema")
+    return()
+  endif()
+  execute_process(COMMAND ${PYTHON} ${SOURCE_DIR}/validate_json_lines.py ${SCHEMA} ${first_type}
+                          ${file}
+                  WORKING_DIRECTORY ${WORK_DIR}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report TIMEOUT 120)
+  if(NOT result STREQUAL "0")
+    message(FATAL_ERROR "${file} does not follow the schema (${result}):\n${report}")
+  endif()
+endfunction()
+
+# The rows that the board must show for fixtures/board.jsonl: what the simulator replays.
+set(BOARD_ALPHA "DEMO +ALPHA +1042 +\\+42 +- +- +1010 7 +- +- +- +1042 LAST 10\\.42 ")
+set(BOARD_BRAVO "DEMO +BRAVO +4990 +-10 +-3 4 +77 +- +- +- +QUOTE 49\\.90 +- ")
+set(BOARD_TEXT "text 1 \\(11 bytes\\): NEWS \\\\x01 TEXT")
+
 if(MODE STREQUAL "json")
   run_monitor(--json --duration 4 ${SUBSCRIPTION})
   expect_exit(0)
   check_output(0 --gtest_filter=MonitorRunJson.*)
+  check_schema(out.txt start)
 elseif(MODE STREQUAL "human")
   run_monitor(--duration 4 --stats ${SUBSCRIPTION})
   expect_exit(0)
   check_output(0 --gtest_filter=MonitorRunHuman.*)
 elseif(MODE STREQUAL "count")
-  # The long duration is only a bound: the count ends the run.
-  run_monitor(--json --count 5 --duration 100 ${SUBSCRIPTION})
+  # The long duration is only a bound: the count ends the run. The answer may not have come by
+  # then, which makes the exit status 1.
+  run_monitor(--json --count 5 --duration 100 ${KEYS})
   expect_exit(0)
   check_output(5 --gtest_filter=MonitorRunJson.*)
 elseif(MODE STREQUAL "reconnect")
   run_monitor(--json --duration 2 --check-interval 50 --id NOTHING)
   expect_exit(0)
   check_output(0 --gtest_filter=MonitorRunReconnect.*)
+  check_schema(out.txt start)
 elseif(MODE STREQUAL "usage")
-  run_monitor(--duration 1 --query DEMO,ALPHA,twenty,1,5)
-  expect_exit(2)
-  if(NOT err MATCHES "TRADEDATE 'twenty'" OR NOT err MATCHES "Usage:")
-    message(FATAL_ERROR "no reason or usage for a bad argument:\n${err}")
-  endif()
-  if(NOT out STREQUAL "")
-    message(FATAL_ERROR "a bad argument must not start a run:\n${out}")
-  endif()
+  # One line that says what is wrong, one that points to --help, and no run.
+  foreach(args "--duration;1;--query;DEMO,ALPHA,twenty,1,5|TRADEDATE 'twenty'"
+               "--count;0|--count: '0' is not a whole number"
+               "--duration;abc|--duration: 'abc' is not a number"
+               "--id;--duration;0.3|--id: '--duration' is an option"
+               "--key;DEMO:ABCDEFGHIJKLMNOPQ|KEY 'ABCDEFGHIJKLMNOPQ' is longer than 16")
+    string(REPLACE "|" ";" parts "${args}")
+    list(POP_BACK parts reason)
+    run_monitor(${parts})
+    expect_exit(2)
+    expect_match("${err}"
+                 "^norlen-monitor: [^\n]*${reason}[^\n]*\nRun 'norlen-monitor --help' for the options\\.\r?\n$"
+                 "usage error for ${parts}")
+    if(NOT out STREQUAL "")
+      message(FATAL_ERROR "a bad argument must not start a run:\n${out}")
+    endif()
+  endforeach()
   run_monitor(--help)
   expect_exit(0)
-  if(NOT out MATCHES "Usage:")
-    message(FATAL_ERROR "--help printed no usage:\n${out}")
+  expect_match("${out}" "Usage:" "--help")
+  expect_match("${out}" "Exit status: 0" "--help lists the exit statuses")
+  expect_match("${out}" "PLEXOM_SIM_REPLAY_SPEED" "--help lists the simulator's settings")
+  run_monitor(--version)
+  expect_exit(0)
+  expect_match("${out}" "^norlen-monitor [0-9]+\\.[0-9]+\\.[0-9]+\r?\nNorlen [0-9]+\\.[0-9]+\\.[0-9]+"
+               "--version")
+elseif(MODE STREQUAL "settings")
+  # Each bad setting once on stderr, with the value used instead; the run goes on.
+  set(ENV{PLEXOM_SIM_RATE} abc)
+  set(ENV{PLEXOM_SIM_SYMBOLS} garbage)
+  set(ENV{PLEXOM_SIM_THREADS} -5)
+  run_monitor(--duration 1)
+  expect_exit(0)
+  foreach(line "PLEXOM_SIM_RATE='abc' is not a whole number from 0 to 10000; using 20"
+               "PLEXOM_SIM_THREADS='-5' is not a whole number from 2 to 64; using 4"
+               "PLEXOM_SIM_SYMBOLS='garbage' holds no ID:KEY entry")
+    if(NOT err MATCHES "plexom: ${line}" OR err MATCHES "${line}.*${line}")
+      message(FATAL_ERROR "'${line}' not reported exactly once:\n${err}")
+    endif()
+  endforeach()
+  # The default market, since the list held nothing usable.
+  expect_match("${out}" "ALPHA +SPOT" "the default market")
+elseif(MODE STREQUAL "bare")
+  # A messaging library without the simulator's functions, as a vendor's would be.
+  foreach(var BARE_PLEXOM NORLEN_LIB VURER_LIB)
+    if(NOT DEFINED ${var})
+      message(FATAL_ERROR "MODE bare needs -D${var}=...")
+    endif()
+  endforeach()
+  if(EMULATOR)
+    # Windows finds DLLs beside the executable first.
+    file(COPY ${MONITOR} ${NORLEN_LIB} ${VURER_LIB} ${BARE_PLEXOM} DESTINATION ${WORK_DIR}/app)
+    get_filename_component(name ${MONITOR} NAME)
+    set(MONITOR ${WORK_DIR}/app/${name})
+  else()
+    get_filename_component(bare_dir ${BARE_PLEXOM} DIRECTORY)
+    set(ENV{LD_LIBRARY_PATH} "${bare_dir}")
   endif()
+  run_monitor(--duration 1)
+  expect_exit(2)
+  expect_match("${err}" "not the simulator.*pass --id ID or --key ID:KEY" "no market without it")
+  run_monitor(--json --duration 2 --key DEMO:ALPHA)
+  expect_exit(0)
+  expect_match("${out}" "\"simulator\":false" "the start line says so")
+  expect_match("${out}" "\"type\":\"notify\",[^\n]*\"key\":\"ALPHA\"" "notifications all the same")
+elseif(MODE STREQUAL "replay")
+  # Record a live run, replay it as fast as possible while recording again: the two recordings
+  # agree apart from times. Then replay it at the recorded pace.
+  set(ENV{PLEXOM_SIM_RATE} 100)
+  run_monitor(--json --duration 2 --record first.jsonl ${SUBSCRIPTION})
+  expect_exit(0)
+  check_schema(first.jsonl header)
+  set(ENV{PLEXOM_SIM_REPLAY} ${WORK_DIR}/first.jsonl)
+  set(ENV{PLEXOM_SIM_REPLAY_SPEED} 0)
+  run_monitor(--json --duration 2 --record second.jsonl ${SUBSCRIPTION})
+  expect_exit(0)
+  check_schema(second.jsonl header)
+  check_schema(out.txt start)
+  set(ENV{PLEXOM_SIM_REPLAY_SPEED} 1)
+  run_monitor(--json --duration 3 --record paced.jsonl ${SUBSCRIPTION})
+  expect_exit(0)
+  if(PYTHON)
+    foreach(pair "second.jsonl" "paced.jsonl;0.8")
+      execute_process(COMMAND ${PYTHON} ${SOURCE_DIR}/compare_records.py first.jsonl ${pair}
+                      WORKING_DIRECTORY ${WORK_DIR}
+                      RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report
+                      TIMEOUT 120)
+      if(NOT result STREQUAL "0")
+        message(FATAL_ERROR "the replay's recording differs (${pair}):\n${report}")
+      endif()
+    endforeach()
+  else()
+    message(STATUS "no python3: recordings not compared")
+  endif()
+elseif(MODE STREQUAL "unanswered")
+  # The recording holds the query but no answer: the replay never answers it.
+  set(ENV{PLEXOM_SIM_REPLAY} ${FIXTURES}/unanswered.jsonl)
+  run_monitor(--duration 1 ${SUBSCRIPTION})
+  expect_exit(1)
+  expect_match("${err}" "norlen-monitor: 1 query was never answered \\(cookie 1\\)" "stderr")
+  expect_match("${out}" "summary: [^\n]*1 sent, 0 answered" "the summary is printed")
+elseif(MODE STREQUAL "board")
+  # Not a terminal: plain frames, one after the other, without escape sequences.
+  set(ENV{PLEXOM_SIM_REPLAY} ${FIXTURES}/board.jsonl)
+  set(ENV{PLEXOM_SIM_REPLAY_SPEED} 0)
+  run_monitor(--board --duration 1.5 --refresh 200 ${KEYS})
+  expect_exit(0)
+  string(ASCII 27 escape)
+  if(out MATCHES "${escape}")
+    message(FATAL_ERROR "escape sequences where the output is not a terminal:\n${out}")
+  endif()
+  string(REGEX MATCHALL "\nid +key +last +change" frames "${out}")
+  list(LENGTH frames n)
+  if(n LESS 3)
+    message(FATAL_ERROR "${n} frames in 1.5 s at 200 ms:\n${out}")
+  endif()
+  expect_match("${out}" "\n${BOARD_ALPHA}[^\n]*\n${BOARD_BRAVO}" "the rows")
+  expect_match("${out}" "${BOARD_TEXT}" "the latest text")
+  expect_match("${out}" "posts_failed=0 overwritten_unread=0" "the status line")
+elseif(MODE STREQUAL "board_tmux")
+  # A real terminal: the board redrawn in place in a tmux pane, read back with capture-pane.
+  set(socket norlen-board-${CMAKE_CURRENT_LIST_LINE}-${MODE})
+  string(RANDOM LENGTH 8 suffix)
+  set(socket "${socket}-${suffix}")
+  file(WRITE ${WORK_DIR}/board.sh
+       "cd '${WORK_DIR}' && PLEXOM_SIM_REPLAY='${FIXTURES}/board.jsonl' PLEXOM_SIM_REPLAY_SPEED=0 "
+       "'${MONITOR}' --board --duration 4 --refresh 100 --key DEMO:ALPHA --key DEMO:BRAVO "
+       "2> err.txt; echo \"exit=$?\" > rc.txt; sleep 30\n")
+  execute_process(COMMAND ${TMUX} -L ${socket} -f /dev/null new-session -d -x 180 -y 30
+                          -s board "sh ${WORK_DIR}/board.sh"
+                  RESULT_VARIABLE result ERROR_VARIABLE report TIMEOUT 30)
+  if(NOT result STREQUAL "0")
+    message(FATAL_ERROR "tmux did not start (${result}): ${report}")
+  endif()
+  # While it runs: wait until the replayed rows are on the screen.
+  set(screen "")
+  foreach(attempt RANGE 40)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+    execute_process(COMMAND ${TMUX} -L ${socket} capture-pane -p -t board
+                    OUTPUT_VARIABLE screen TIMEOUT 30)
+    if(screen MATCHES "${BOARD_BRAVO}" AND screen MATCHES "n/s" AND attempt GREATER 10)
+      break()
+    endif()
+  endforeach()
+  file(WRITE ${WORK_DIR}/running.txt "${screen}")
+  # After the end: the last frame in place, then the summary below it.
+  foreach(attempt RANGE 80)
+    if(EXISTS ${WORK_DIR}/rc.txt)
+      break()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+  endforeach()
+  execute_process(COMMAND ${TMUX} -L ${socket} capture-pane -p -t board
+                  OUTPUT_VARIABLE final TIMEOUT 30)
+  execute_process(COMMAND ${TMUX} -L ${socket} kill-server TIMEOUT 30)
+  file(WRITE ${WORK_DIR}/final.txt "${final}")
+  foreach(which screen final)
+    expect_match("${${which}}" "\n${BOARD_ALPHA}[^\n]*\n${BOARD_BRAVO}" "rows (${which})")
+    expect_match("${${which}}" "${BOARD_TEXT}" "the latest text (${which})")
+    # Redrawn in place: one header on the screen however many frames were drawn.
+    string(REGEX MATCHALL "id +key +last +change" headers "${${which}}")
+    list(LENGTH headers n)
+    if(NOT n EQUAL 1)
+      message(FATAL_ERROR "${n} headers on the screen (${which}), not one:\n${${which}}")
+    endif()
+  endforeach()
+  expect_match("${screen}" "^norlen-monitor +[0-9.]+ s +10 notifications" "the title line")
+  expect_match("${final}" "summary: 4\\.[0-9]+ s, 10 notifications" "the summary after the board")
+  file(READ ${WORK_DIR}/rc.txt rc_text)
+  expect_match("${rc_text}" "exit=0" "exit status")
+elseif(MODE STREQUAL "sigterm")
+  # SIGTERM ends the run as Ctrl+C does: QZMFini, the summary, exit 0.
+  execute_process(COMMAND sh -c
+                  "'${MONITOR}' --json --duration 60 --key DEMO:ALPHA > out.txt 2> err.txt & pid=$!; sleep 1.5; kill -TERM $pid; wait $pid"
+                  WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc TIMEOUT 30)
+  file(READ ${WORK_DIR}/out.txt out)
+  file(READ ${WORK_DIR}/err.txt err)
+  expect_exit(0)
+  expect_match("${out}" "\"type\":\"summary\"[^\n]*\"interrupted\":true" "the summary")
 else()
   message(FATAL_ERROR "unknown MODE '${MODE}'")
 endif()

@@ -233,6 +233,7 @@ void BoardOutput::Summary(const SummaryEvent& e, bool bFullStats) {
   last.nQueriesAnswered = e.nQueriesAnswered;
   last.nReconnects = e.nReconnects;
   Draw(last);
-  if (m_bInPlace) m_out << "\x1b[?25h";
+  // The cursor back, and the summary below the last frame.
+  if (m_bInPlace) m_out << "\x1b[?25h\n";
   HumanOutput(m_out).Summary(e, bFullStats);
 }

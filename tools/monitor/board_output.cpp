@@ -15,9 +15,9 @@ struct Column {
   bool bRight;
 };
 const Column kColumns[] = {{"id", 8, false},    {"key", 16, false}, {"last", 9, true},
-                           {"change", 8, true}, {"k0", 14, false},  {"k2", 8, false},
-                           {"k3", 14, false},   {"k4", 8, false},   {"k5", 16, false},
-                           {"k8", 16, false},   {"k9", 20, false},  {"n/s", 6, true},
+                           {"change", 8, true}, {"k0", 13, false},  {"k2", 8, false},
+                           {"k3", 13, false},   {"k4", 8, false},   {"k5", 15, false},
+                           {"k8", 15, false},   {"k9", 20, false},  {"n/s", 6, true},
                            {"age", 5, true}};
 constexpr std::size_t kColumnCount = sizeof(kColumns) / sizeof(kColumns[0]);
 // The kinds shown in the columns k0 .. k9, in order.

@@ -88,8 +88,8 @@ elseif(MODE STREQUAL "human")
   expect_exit(0)
   check_output(0 --gtest_filter=MonitorRunHuman.*)
 elseif(MODE STREQUAL "count")
-  # The long duration is only a bound: the count ends the run. The answer may not have come by
-  # then, which makes the exit status 1.
+  # The long duration is only a bound: the count ends the run. No query: the run may end before
+  # its answer, and an unanswered query makes the exit status 1.
   run_monitor(--json --count 5 --duration 100 ${KEYS})
   expect_exit(0)
   check_output(5 --gtest_filter=MonitorRunJson.*)

@@ -3,9 +3,7 @@
 
   compare_records.py FIRST SECOND [MIN_RATIO]
 
-The calls and queries must be equal and in the same order, except that an answer (OnReqNotify)
-may come at another place among the notifications: a replay that runs ahead of the client holds
-an answer until its query has been sent. With MIN_RATIO, the second file's last time must be at
+The headers, calls and queries must be equal and in the same order. With MIN_RATIO, the second file's last time must be at
 least MIN_RATIO times the first's (a replay at the recorded pace takes the recorded time).
 Exit 0 when they agree, 1 with the first difference otherwise.
 """
@@ -40,18 +38,12 @@ def main(argv):
     if first_header != second_header:
         problems.append(f"headers differ: {first_header} / {second_header}")
 
-    def answer(value):
-        return value.get("op") == "OnReqNotify"
-
-    for kind, pick in (("notifications", lambda v: not answer(v)), ("answers", answer)):
-        a = [v for v in first if pick(v)]
-        b = [v for v in second if pick(v)]
-        if len(a) != len(b):
-            problems.append(f"{len(a)} {kind} recorded first, {len(b)} second")
-        for number, (x, y) in enumerate(zip(a, b)):
-            if x != y:
-                problems.append(f"{kind} {number} differ: {x} / {y}")
-                break
+    if len(first) != len(second):
+        problems.append(f"{len(first)} lines recorded first, {len(second)} second")
+    for number, (x, y) in enumerate(zip(first, second), 2):
+        if x != y:
+            problems.append(f"line {number} differs: {x} / {y}")
+            break
     if not first:
         problems.append("the first recording is empty")
     if len(argv) == 4 and second_last < float(argv[3]) * first_last:

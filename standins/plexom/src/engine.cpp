@@ -279,6 +279,7 @@ void Engine::Reset() {
   m_bAnswerInExecReq = false;
   m_bFeedOn = false;
   m_bReplay = false;
+  m_bReplayWaiting = false;
   m_replayHeld.clear();
   m_replayReady.clear();
 }

@@ -33,6 +33,10 @@ namespace plexom {
 // Keep-alives go out this often while the feed is on, whether anything is subscribed or not.
 constexpr auto kKeepAliveInterval = std::chrono::milliseconds(500);
 
+// How long a replay waits at a recorded answer for the client to send its query before it goes
+// on without it (the answer then follows the query whenever that comes).
+constexpr auto kReplayAnswerWait = std::chrono::seconds(2);
+
 class Engine {
  public:
   // The engine, made on first use from the environment's settings (so never under the loader
@@ -210,6 +214,8 @@ class Engine {
   Clock::time_point m_replayStart;
   ReplayScript m_replay;
   std::size_t m_nReplayNext = 0;           // the next step to take
+  bool m_bReplayWaiting = false;           // the next step is an answer whose query has not come
+  Clock::time_point m_replayWaitSince;     // when that wait began
   std::vector<std::size_t> m_replayHeld;   // answers that came due before their query
   std::vector<std::size_t> m_replayReady;  // answers whose query has come since
   int m_nReplayTextNumber = 0;

@@ -195,15 +195,26 @@ bool Engine::TakeReplayLocked(Clock::time_point now, Work* pWork) {
     const ReplayStep& next = m_replay.steps[m_nReplayNext];
     if (ReplayDueLocked(next) > now) return false;
     if (next.nSlot == kSlotReqNotify) {
-      const auto matched =
-          std::find_if(m_replay.queries.begin(), m_replay.queries.end(), [&](const ReplayQuery& q) {
-            return q.bMatched && q.dwRecordedCookie == next.dwRecordedCookie;
-          });
-      if (matched == m_replay.queries.end()) {
-        // Its query has not come (yet): the answer waits for it.
+      const auto recorded = std::find_if(
+          m_replay.queries.begin(), m_replay.queries.end(),
+          [&](const ReplayQuery& q) { return q.dwRecordedCookie == next.dwRecordedCookie; });
+      if (recorded == m_replay.queries.end()) {
+        ++m_nReplayNext;  // an answer to no recorded query: nothing can take it
+        continue;
+      }
+      if (!recorded->bMatched) {
+        // The client has not sent the query yet. Waiting for it a while keeps the recorded
+        // order; after that the answer is held until the query comes, and the replay goes on.
+        if (!m_bReplayWaiting) {
+          m_bReplayWaiting = true;
+          m_replayWaitSince = now;
+        }
+        if (now - m_replayWaitSince < kReplayAnswerWait) return false;
+        m_bReplayWaiting = false;
         m_replayHeld.push_back(m_nReplayNext++);
         continue;
       }
+      m_bReplayWaiting = false;
     }
     pStep = &next;
     ++m_nReplayNext;
@@ -278,6 +289,8 @@ bool Engine::NextWakeLocked(Clock::time_point* pWake) const {
   if (m_bReplay && m_bReplayStarted && !m_bReplayBusy) {
     if (!m_replayReady.empty()) {
       Consider(Clock::now());
+    } else if (m_bReplayWaiting) {
+      Consider(m_replayWaitSince + kReplayAnswerWait);
     } else if (m_nReplayNext < m_replay.steps.size()) {
       Consider(ReplayDueLocked(m_replay.steps[m_nReplayNext]));
     }

@@ -116,6 +116,11 @@ elseif(MODE STREQUAL "usage")
       message(FATAL_ERROR "a bad argument must not start a run:\n${out}")
     endif()
   endforeach()
+  # A record file that cannot be made: named, and no run.
+  run_monitor(--duration 1 --key DEMO:ALPHA --record no-such-folder/record.jsonl)
+  expect_exit(1)
+  expect_match("${err}" "^norlen-monitor: cannot create the record file 'no-such-folder/record\\.jsonl'"
+               "an unwritable record file")
   run_monitor(--help)
   expect_exit(0)
   expect_match("${out}" "Usage:" "--help")
@@ -278,6 +283,13 @@ elseif(MODE STREQUAL "sigterm")
   file(READ ${WORK_DIR}/err.txt err)
   expect_exit(0)
   expect_match("${out}" "\"type\":\"summary\"[^\n]*\"interrupted\":true" "the summary")
+elseif(MODE STREQUAL "full_output")
+  # An output that cannot take the lines (Linux's /dev/full): exit 1, and a line that says so.
+  execute_process(COMMAND sh -c "'${MONITOR}' --json --duration 0.5 --key DEMO:ALPHA > /dev/full"
+                  WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 30)
+  set(out "")
+  expect_exit(1)
+  expect_match("${err}" "norlen-monitor: the output could not be written" "stderr")
 elseif(MODE STREQUAL "doc")
   # The examples of docs/monitor-json.md: one of every type, each valid under the schema.
   file(STRINGS ${SOURCE_DIR}/../../docs/monitor-json.md examples REGEX "^{\"type\":")

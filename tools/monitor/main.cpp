@@ -48,8 +48,13 @@ int main(int argc, char** argv) {
       outputs.push_back(record.get());
     }
     MonitorClient client(options, outputs, &g_nStopRequested);
-    const int nExit = client.Run(std::cerr);
+    int nExit = client.Run(std::cerr);
     StopHandlersFinished();
+    // A stream that failed once stays failed, so one check at the end covers every line.
+    if (!(std::cout << std::flush)) {
+      std::cerr << "norlen-monitor: the output could not be written\n";
+      nExit = kExitFailure;
+    }
     return nExit;
   } catch (const std::exception& e) {
     std::cerr << "norlen-monitor: " << e.what() << '\n';

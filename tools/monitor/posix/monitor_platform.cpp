@@ -1,9 +1,15 @@
 #include "monitor_platform.h"
 
+#include <dlfcn.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include "monitor_version.h"
+#include "norlen.h"
+#include "platform/win.h"
 
 namespace {
 
@@ -36,6 +42,23 @@ int TerminalColumns() {
   return size.ws_col;
 }
 
-// A shared library carries no version that the process could read back; the library and the
-// monitor are built and shipped together.
-std::string LoadedLibraryVersion() { return std::string(kMonitorVersion) + " (as built)"; }
+// The library states its version in its file's name (libnorlen.so.1.2.3, which the names the
+// loader follows link to), so the file it was loaded from tells.
+std::string LoadedLibraryVersion() {
+  const std::string built = std::string(kMonitorVersion) + " (as built)";
+  Dl_info info = {};
+  if (dladdr(reinterpret_cast<void*>(&QZMInit), &info) == 0 || info.dli_fname == nullptr) {
+    return built;
+  }
+  char szPath[PATH_MAX];
+  if (realpath(info.dli_fname, szPath) == nullptr) return built;
+  const std::string path = szPath;
+  const std::string marker = "libnorlen.so.";
+  const std::size_t nAt = path.rfind(marker);
+  if (nAt == std::string::npos) return built;
+  const std::string version = path.substr(nAt + marker.size());
+  if (version.empty() || version.find_first_not_of("0123456789.") != std::string::npos) {
+    return built;
+  }
+  return version;
+}

@@ -20,7 +20,6 @@ constexpr DWORD kMaxWaitMs = 50;
 // Answers larger than this are described but their records are not copied.
 constexpr uint64_t kMaxRecordBytes = 64u << 20;
 
-
 }  // namespace
 
 MonitorClient::MonitorClient(const MonitorOptions& options, std::vector<MonitorOutput*> outputs,

@@ -15,23 +15,21 @@ void PutInt32(unsigned char* p, int32_t nValue) {
 }  // namespace
 
 bool SinkOperationForKind(int nKind, const char** ppszName, int* pSlot) {
-  // Kind numbers do not follow slot numbers: OnNotify5 (slot 7) posts kind 5, OnNotify9 (slot
-  // 10) posts kind 9 and OnTextNotify (slot 9) posts kind 10.
-  static const struct {
-    int nKind;
-    const char* pszName;
-    int nSlot;
-  } kOperations[] = {{0, "OnNotify0", 0}, {1, "OnNotify1", 1},  {2, "OnNotify2", 2},
-                     {3, "OnNotify3", 3}, {4, "OnNotify4", 4},  {5, "OnNotify5", 7},
-                     {8, "OnNotify8", 8}, {9, "OnNotify9", 10}, {10, "OnTextNotify", 9}};
-  for (const auto& op : kOperations) {
-    if (op.nKind == nKind) {
-      *ppszName = op.pszName;
-      *pSlot = op.nSlot;
-      return true;
-    }
-  }
-  return false;
+  // The operations in slot order, as the messaging library's interface lists them.
+  static const char* const kOperations[] = {"OnNotify0", "OnNotify1",    "OnNotify2",   "OnNotify3",
+                                            "OnNotify4", "OnKeepAlive",  "OnReqNotify", "OnNotify5",
+                                            "OnNotify8", "OnTextNotify", "OnNotify9"};
+  // Kind numbers do not follow slot numbers: the header's table says which slot records which.
+  int nSlot = -1;
+#define NORLEN_SLOT_OF_KIND_(k, kind, slot, layout) \
+  if ((k) == (kind)) nSlot = (slot);
+  NORLEN_RECORD_KINDS(NORLEN_SLOT_OF_KIND_, nKind)
+#undef NORLEN_SLOT_OF_KIND_
+  if (nKind == NORLEN_KIND_TEXT) nSlot = NORLEN_SLOT_TEXT;
+  if (nSlot < 0) return false;
+  *ppszName = kOperations[nSlot];
+  *pSlot = nSlot;
+  return true;
 }
 
 RecordOutput::RecordOutput(const std::string& path) : m_path(path) {
@@ -81,7 +79,7 @@ void RecordOutput::Text(const TextEvent& e) {
   }
   m_line.Begin("call", e.dSeconds, e.nWallMs);
   m_line.Ascii("op", "OnTextNotify");
-  m_line.Int("slot", 9);
+  m_line.Int("slot", NORLEN_SLOT_TEXT);
   m_line.BeginArray("args");
   // The first argument never reaches a client: the library ignores it.
   m_line.ValueNull();
@@ -122,7 +120,7 @@ void RecordOutput::Result(const ResultEvent& e) {
   if (nRecords > 0) std::memcpy(&m_block[41], e.pAllRecords, nRecords);
   m_line.Begin("call", e.dSeconds, e.nWallMs);
   m_line.Ascii("op", "OnReqNotify");
-  m_line.Int("slot", 6);
+  m_line.Int("slot", NORLEN_SLOT_COMPLETION);
   m_line.BeginArray("args");
   m_line.ValueInt(0);  // status: only a completion of status 0 reaches the client
   m_line.ValueUint(e.nCookie);

@@ -121,9 +121,11 @@ TEST(MonitorOptions, HelpPrintsTheUsageAndSucceeds) {
 }
 
 // The simulator's market list as the tools subscribe to it: entries in order, the malformed
-// ones (no colon, an empty side, an empty entry) left out, a colon after the first kept in the key.
+// ones (no colon, an empty side, an empty entry, an id or key too long to subscribe) left out, a
+// colon after the first kept in the key.
 TEST(MonitorOptions, KeyListKeepsTheWellFormedEntriesInOrder) {
-  const std::vector<KeySpec> keys = ParseKeyList("DEMO:ALPHA,bad,:X,,Y:,DEMO:B:C,OAK:SPOT");
+  const std::vector<KeySpec> keys =
+      ParseKeyList("DEMO:ALPHA,bad,:X,,Y:,DEMO:B:C,NINECHARS:X,D:SEVENTEEN_CHARS_X,OAK:SPOT");
   ASSERT_EQ(3u, keys.size());
   EXPECT_EQ("DEMO", keys[0].id);
   EXPECT_EQ("ALPHA", keys[0].key);

@@ -37,22 +37,36 @@ TEST(ViewerOptionsTest, ReadsTheMonitorsOptionsAndRefusesWhatTheMonitorRefuses) 
       {{"--key", "DEMO:ALPHA", "--id", "CEDAR", "--query", "DEMO,ALPHA,20261222,1,5"}, true, 0},
       {{"--key", "DEMOALPHA"}, false, 2},
       {{"--query", "DEMO,ALPHA,x,1,5"}, false, 2},
+      {{"--id", "NINECHARS"}, false, 2},                // longer than an identifier holds
+      {{"--key", "DEMO:SEVENTEEN_CHARS_X"}, false, 2},  // longer than a key holds
+      {{"--check-interval", "1.5"}, false, 2},          // not a whole number
+      {{"--check-interval", "0"}, false, 2},
       {{"--duration", "5"}, false, 2},  // the monitor's own option: not the viewer's
       {{"--help"}, false, 0},
   };
+  const std::string pointer = "\nRun 'norlen-viewer --help' for the options.";
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"norlen-viewer"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     ViewerOptions options;
     const ViewerParseOutcome outcome =
         ParseViewerOptions(static_cast<int>(argv.size()), argv.data(), &options);
-    SCOPED_TRACE(c.args[0]);
+    SCOPED_TRACE(std::string(c.args[0]) + " " + (c.args.size() > 1 ? c.args[1] : ""));
     EXPECT_EQ(c.bRun, outcome.bRun);
     EXPECT_EQ(c.nExitCode, outcome.nExitCode);
     EXPECT_EQ(c.bRun, outcome.message.empty());
-    if (!c.bRun) {
+    if (c.bRun) continue;
+    if (c.nExitCode == 0) {
       EXPECT_NE(std::string::npos, outcome.message.find("--query")) << "usage shown";
+      continue;
     }
+    // One line that names the option, then the pointer to --help, as the monitor says it.
+    const std::string& m = outcome.message;
+    ASSERT_GT(m.size(), pointer.size());
+    EXPECT_EQ(0u, m.find("norlen-viewer: ")) << m;
+    EXPECT_EQ(m.size() - pointer.size(), m.find(pointer)) << m;
+    EXPECT_EQ(m.find('\n'), m.size() - pointer.size()) << "one line of reason: " << m;
+    EXPECT_NE(std::string::npos, m.find(c.args[0])) << m;
   }
   ViewerOptions options;
   const char* argv[] = {

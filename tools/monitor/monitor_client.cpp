@@ -9,7 +9,7 @@
 #include "library_stats.h"
 #include "notify_decode.h"
 #include "monitor_platform.h"
-#include "simulator_link.h"
+#include "simulator_symbols.h"
 
 namespace {
 
@@ -32,16 +32,16 @@ int MonitorClient::Run(std::ostream& err) {
                              std::chrono::duration<double>(m_options.dDurationSeconds));
   m_nextCheck = m_start + std::chrono::milliseconds(m_options.nCheckIntervalMs);
   m_nextTick = m_start + std::chrono::milliseconds(m_options.nRefreshMs);
-  const SimulatorLink simulator;
+  const bool bSimulator = SimulatorPresent();
   m_keys = m_options.keys;
   if (m_options.ids.empty() && m_keys.empty()) {
-    if (!simulator.Present()) {
+    if (!bSimulator) {
       err << "norlen-monitor: the messaging library is not the simulator, so it has no market to "
              "offer: pass --id ID or --key ID:KEY\n"
              "Run 'norlen-monitor --help' for the options.\n";
       return kExitUsage;
     }
-    m_keys = simulator.DefaultSymbols();
+    m_keys = ParseKeyList(SimulatorSymbolList());
   }
   MessageWindow window(
       [this](UINT nMessage, WPARAM wParam, LPARAM lParam) { OnMessage(nMessage, wParam, lParam); });
@@ -59,7 +59,7 @@ int MonitorClient::Run(std::ostream& err) {
   start.dSeconds = Elapsed();
   start.nWallMs = WallClockMs();
   start.libraryVersion = LoadedLibraryVersion();
-  start.bSimulator = simulator.Present();
+  start.bSimulator = bSimulator;
   try {
     ToOutputs([&](MonitorOutput& output) { output.Begin(start); });
     Subscribe(err);

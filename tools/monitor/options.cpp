@@ -98,6 +98,9 @@ CLI::Validator WholeNumber(uint64_t nLow, uint64_t nHigh, const char* pszUnit) {
   });
 }
 
+// A day: a longer period would hide a lost connection for good.
+constexpr uint64_t kMaxCheckIntervalMs = 86400000;
+
 const char kFooter[] =
     "Without --id or --key it subscribes to the simulator's market (PlexomSim_Symbols); beside\n"
     "a messaging library without the simulator, pass --id or --key.\n"
@@ -118,6 +121,52 @@ const char kFooter[] =
     "Example: norlen-monitor --key DEMO:ALPHA --query DEMO,ALPHA,20261222,1,5 --json";
 
 }  // namespace
+
+std::vector<KeySpec> ParseKeyList(const std::string& list) {
+  std::vector<KeySpec> keys;
+  for (const std::string& text : SplitAtCommas(list)) {
+    KeySpec wanted;
+    if (ParseKeySpec(text, &wanted).empty()) keys.push_back(wanted);
+  }
+  return keys;
+}
+
+void AddWatchOptions(CLI::App* pApp, std::vector<std::string>* pIds, WatchTexts* pTexts,
+                     const char* pszQueryHelp) {
+  pApp->add_option("--id", *pIds, "connect to a whole identifier, up to 8 characters (repeatable)")
+      ->allow_extra_args(false)
+      ->type_name("ID")
+      ->check(Check(&CheckId));
+  pApp->add_option("--key", pTexts->keys,
+                   "add one key (up to 16 characters) under an identifier (repeatable)")
+      ->allow_extra_args(false)
+      ->type_name("ID:KEY")
+      ->check(Check(&CheckKeySpec));
+  pApp->add_option("--query", pTexts->queries, pszQueryHelp)
+      ->allow_extra_args(false)
+      ->type_name("BID,KEY,TRADEDATE,RESETSEED,RECCOUNT")
+      ->check(Check(&CheckQuerySpec));
+  pApp->add_option("--check-interval", pTexts->checkInterval,
+                   "milliseconds between connection checks (default 5000)")
+      ->type_name("MS")
+      ->check(WholeNumber(1, kMaxCheckIntervalMs, "milliseconds"));
+}
+
+void ReadWatchTexts(const WatchTexts& texts, std::vector<KeySpec>* pKeys,
+                    std::vector<QuerySpec>* pQueries, unsigned* pCheckIntervalMs) {
+  for (const std::string& text : texts.keys) {
+    pKeys->emplace_back();
+    ParseKeySpec(text, &pKeys->back());
+  }
+  for (const std::string& text : texts.queries) {
+    pQueries->emplace_back();
+    ParseQuerySpec(text, &pQueries->back());
+  }
+  uint64_t nValue = 0;
+  if (ParseWhole(texts.checkInterval, 1, kMaxCheckIntervalMs, &nValue)) {
+    *pCheckIntervalMs = static_cast<unsigned>(nValue);
+  }
+}
 
 std::string ParseKeySpec(const std::string& text, KeySpec* pSpec) {
   const std::size_t nColon = text.find(':');
@@ -173,38 +222,18 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, MonitorOptions* pOp
   app.footer(kFooter);
 
   MonitorOptions options;
-  std::vector<std::string> keyTexts;
-  std::vector<std::string> queryTexts;
+  WatchTexts watch;
   std::string durationText;
   std::string countText;
-  std::string checkText;
   std::string refreshText;
   bool bVersion = false;
-  app.add_option("--id", options.ids,
-                 "connect to a whole identifier, up to 8 characters "
-                 "(repeatable)")
-      ->allow_extra_args(false)
-      ->type_name("ID")
-      ->check(Check(&CheckId));
-  app.add_option("--key", keyTexts,
-                 "add one key (up to 16 characters) under an identifier (repeatable)")
-      ->allow_extra_args(false)
-      ->type_name("ID:KEY")
-      ->check(Check(&CheckKeySpec));
-  app.add_option("--query", queryTexts, "send a query and print its answer (repeatable)")
-      ->allow_extra_args(false)
-      ->type_name("BID,KEY,TRADEDATE,RESETSEED,RECCOUNT")
-      ->check(Check(&CheckQuerySpec));
+  AddWatchOptions(&app, &options.ids, &watch, "send a query and print its answer (repeatable)");
   app.add_option("--duration", durationText, "seconds to run (default 10)")
       ->type_name("SECONDS")
       ->check(Check(&CheckSeconds));
   app.add_option("--count", countText, "stop after N notifications")
       ->type_name("N")
       ->check(WholeNumber(1, UINT64_MAX, "notifications"));
-  app.add_option("--check-interval", checkText,
-                 "milliseconds between connection checks (default 5000)")
-      ->type_name("MS")
-      ->check(WholeNumber(1, 86400000, "milliseconds"));
   CLI::Option* pJson =
       app.add_flag("--json", options.bJson, "one JSON object per line (docs/monitor-json.md)");
   app.add_flag("--board", options.bBoard,
@@ -233,20 +262,11 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, MonitorOptions* pOp
     outcome.bShowVersion = true;
     return outcome;
   }
-  for (const std::string& text : keyTexts) {
-    options.keys.emplace_back();
-    ParseKeySpec(text, &options.keys.back());
-  }
-  for (const std::string& text : queryTexts) {
-    options.queries.emplace_back();
-    ParseQuerySpec(text, &options.queries.back());
-  }
+  ReadWatchTexts(watch, &options.keys, &options.queries, &options.nCheckIntervalMs);
   // The checks above accepted every text, so these conversions succeed.
   if (!durationText.empty()) options.dDurationSeconds = std::strtod(durationText.c_str(), nullptr);
   uint64_t nValue = 0;
   if (ParseWhole(countText, 1, UINT64_MAX, &nValue)) options.nCount = nValue;
-  if (ParseWhole(checkText, 1, 86400000, &nValue))
-    options.nCheckIntervalMs = static_cast<unsigned>(nValue);
   if (ParseWhole(refreshText, 50, 60000, &nValue))
     options.nRefreshMs = static_cast<unsigned>(nValue);
   *pOptions = std::move(options);

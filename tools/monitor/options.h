@@ -32,21 +32,26 @@ namespace CLI {
 class App;
 }
 
-// The command-line texts of --key and --query, checked while parsing and read into specs after.
+// The command-line texts of --key, --query and --check-interval, checked while parsing and read
+// after.
 struct WatchTexts {
   std::vector<std::string> keys;
   std::vector<std::string> queries;
+  std::string checkInterval;  // empty: not given
 };
 
 // Adds the options that say what to watch, which the monitor and the viewer read alike: --id into
-// *pIds, --key and --query into *pTexts, --check-interval into *pCheckIntervalMs. pszQueryHelp
-// says what becomes of a query's answer. The pointers must outlive the parse.
+// *pIds, --key, --query and --check-interval into *pTexts. Each value is checked as it is parsed
+// (ids up to 8 and keys up to 16 characters, the query's five fields, a whole number of
+// milliseconds), so that a bad one fails the parse with one line that says why. pszQueryHelp says
+// what becomes of a query's answer. The pointers must outlive the parse.
 void AddWatchOptions(CLI::App* pApp, std::vector<std::string>* pIds, WatchTexts* pTexts,
-                     unsigned* pCheckIntervalMs, const char* pszQueryHelp);
+                     const char* pszQueryHelp);
 
-// Reads the texts of a successful parse (each passed its check) into keys and queries, appended.
+// Reads the texts of a successful parse (each passed its check) into keys and queries, appended,
+// and the check interval into *pCheckIntervalMs when one was given.
 void ReadWatchTexts(const WatchTexts& texts, std::vector<KeySpec>* pKeys,
-                    std::vector<QuerySpec>* pQueries);
+                    std::vector<QuerySpec>* pQueries, unsigned* pCheckIntervalMs);
 
 struct MonitorOptions {
   std::vector<std::string> ids;  // --id: whole identifiers to connect to

@@ -15,8 +15,7 @@ ViewerParseOutcome ParseViewerOptions(int argc, const char* const* argv, ViewerO
 
   ViewerOptions options;
   WatchTexts texts;
-  AddWatchOptions(&app, &options.ids, &texts, &options.nCheckIntervalMs,
-                  "send a query and open its answer (repeatable)");
+  AddWatchOptions(&app, &options.ids, &texts, "send a query and open its answer (repeatable)");
 
   ViewerParseOutcome outcome;
   try {
@@ -26,10 +25,12 @@ ViewerParseOutcome ParseViewerOptions(int argc, const char* const* argv, ViewerO
     return outcome;
   } catch (const CLI::ParseError& e) {
     outcome.nExitCode = 2;
-    outcome.message = std::string("norlen-viewer: ") + e.what() + "\n\n" + app.help();
+    // As the monitor says it: one line with what is wrong, one with where the options are.
+    outcome.message =
+        std::string("norlen-viewer: ") + e.what() + "\nRun 'norlen-viewer --help' for the options.";
     return outcome;
   }
-  ReadWatchTexts(texts, &options.keys, &options.queries);
+  ReadWatchTexts(texts, &options.keys, &options.queries, &options.nCheckIntervalMs);
   *pOptions = std::move(options);
   outcome.bRun = true;
   return outcome;

@@ -19,7 +19,7 @@ struct ViewerOptions {
 struct ViewerParseOutcome {
   bool bRun = false;    // the options are complete: open the viewer
   int nExitCode = 0;    // when not running: 0 after --help, 2 for bad arguments
-  std::string message;  // the usage, or the reason and the usage; empty when running
+  std::string message;  // the usage, or what is wrong and a pointer to --help; empty when running
 };
 
 // Parses argv (argv[0] is the program) into *pOptions. A GUI program has no console to print

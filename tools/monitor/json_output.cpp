@@ -58,15 +58,19 @@ void JsonOutput::Text(const TextEvent& e) {
   Write();
 }
 
+void PutQueryLine(JsonLine* pLine, const QueryEvent& e) {
+  pLine->Begin("query", e.dSeconds, e.nWallMs);
+  pLine->Uint("cookie", e.nCookie);
+  pLine->Bool("accepted", e.bAccepted);
+  pLine->Bytes("bid", e.bid);
+  pLine->Bytes("key", e.key);
+  pLine->Int("trade_date", e.nTradeDate);
+  pLine->Int("reset_seed", e.nResetSeed);
+  pLine->Int("rec_count", e.nRecCount);
+}
+
 void JsonOutput::Query(const QueryEvent& e) {
-  m_line.Begin("query", e.dSeconds, e.nWallMs);
-  m_line.Uint("cookie", e.nCookie);
-  m_line.Bool("accepted", e.bAccepted);
-  m_line.Bytes("bid", e.bid);
-  m_line.Bytes("key", e.key);
-  m_line.Int("trade_date", e.nTradeDate);
-  m_line.Int("reset_seed", e.nResetSeed);
-  m_line.Int("rec_count", e.nRecCount);
+  PutQueryLine(&m_line, e);
   Write();
 }
 

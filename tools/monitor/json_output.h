@@ -12,6 +12,9 @@
 // The version of the --json stream's format: the "version" of its start line.
 constexpr int kJsonStreamVersion = 1;
 
+// Puts the query line, the same in the --json stream and the record, into *pLine.
+void PutQueryLine(JsonLine* pLine, const QueryEvent& event);
+
 // Every line is printable ASCII: bytes that are not are written as \u00XX, so any JSON reader
 // takes the lines whatever the library delivered. The stream must outlive this.
 class JsonOutput : public MonitorOutput {

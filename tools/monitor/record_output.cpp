@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "json_output.h"
 #include "monitor_version.h"
 
 namespace {
@@ -91,14 +92,7 @@ void RecordOutput::Text(const TextEvent& e) {
 }
 
 void RecordOutput::Query(const QueryEvent& e) {
-  m_line.Begin("query", e.dSeconds, e.nWallMs);
-  m_line.Uint("cookie", e.nCookie);
-  m_line.Bool("accepted", e.bAccepted);
-  m_line.Bytes("bid", e.bid);
-  m_line.Bytes("key", e.key);
-  m_line.Int("trade_date", e.nTradeDate);
-  m_line.Int("reset_seed", e.nResetSeed);
-  m_line.Int("rec_count", e.nRecCount);
+  PutQueryLine(&m_line, e);
   Write();
 }
 

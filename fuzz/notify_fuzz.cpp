@@ -5,8 +5,8 @@
 // Texts of kind 10 must come back whole, zero bytes included, and the text table must hold
 // what a model of it holds: the texts not taken, oldest first, at most NORLEN_MAX_TEXTS, the
 // oldest going when one more comes. The model outlives each input; after every input the
-// counters, the oldest held text and a window of 128 held texts are compared with it, the window
-// moving on by 128 each time, so that a full table is swept every 32 inputs and no input pays
+// counters, the oldest held text and a window of 32 held texts are compared with it, the window
+// moving on by 32 each time, so that a full table is swept every 128 inputs and no input pays
 // for a sweep of all 4,096.
 //
 // Input: a sequence of calls, each one slot byte (taken modulo 11), three texts (a 16-bit
@@ -14,7 +14,7 @@
 // little-endian integers (zero when the input has ended). For the text operation (slot 9) the
 // second integer's low two bits say what the client does next: 0 takes the text at once, 1
 // leaves it, 2 leaves it and takes the held text at position (first integer modulo the number
-// held, 0 the oldest), 3 leaves it and stores (first integer modulo 64) one-byte texts more,
+// held, 0 the oldest), 3 leaves it and stores (first integer modulo 16) one-byte texts more,
 // so that the table, which outlives each input, soon reaches the cap while no input pays for
 // thousands of texts at once.
 #include <cstddef>
@@ -39,6 +39,19 @@ void Check(bool bHolds) {
   if (!bHolds) std::abort();
 }
 
+// A text inside the input.
+struct TextView {
+  const unsigned char* pData = nullptr;
+  std::size_t nSize = 0;
+
+  bool empty() const { return nSize == 0; }
+  std::size_t size() const { return nSize; }
+  const unsigned char* data() const { return pData; }
+  const unsigned char* begin() const { return pData; }
+  const unsigned char* end() const { return pData + nSize; }
+  unsigned char operator[](std::size_t i) const { return pData[i]; }
+};
+
 // Reads the input front to back; past its end every read yields nothing.
 class Input {
  public:
@@ -54,10 +67,11 @@ class Input {
     return nValue;
   }
 
-  std::vector<unsigned char> Text() {
+  // The text's bytes stay in the input: only the sink's own copies need their own blocks.
+  TextView Text() {
     std::size_t nLength = Bytes(2);
     if (nLength > m_nSize - m_nPos) nLength = m_nSize - m_nPos;
-    std::vector<unsigned char> text(m_pData + m_nPos, m_pData + m_nPos + nLength);
+    const TextView text{m_pData + m_nPos, nLength};
     m_nPos += nLength;
     return text;
   }
@@ -71,7 +85,7 @@ class Input {
 // One call's arguments.
 struct Call {
   int nSlot;
-  std::vector<unsigned char> texts[3];
+  TextView texts[3];
   int32_t values[2];
 };
 
@@ -125,26 +139,37 @@ const RecordSlot* RecordFor(int nSlot) {
   return kSlots[nSlot].nLength == 0 ? nullptr : &kSlots[nSlot];
 }
 
-std::vector<unsigned char> ExpectedPayload(const RecordSlot& slot, const Call& call) {
-  std::vector<unsigned char> payload(slot.nLength, 0);
+// A record's payload as this target expects it: the layout's length, then the bytes.
+struct Payload {
+  std::size_t nSize = 0;
+  unsigned char bytes[NORLEN_PAYLOAD_CAPACITY] = {};
+
+  std::size_t size() const { return nSize; }
+  const unsigned char* data() const { return bytes; }
+};
+
+Payload ExpectedPayload(const RecordSlot& slot, const Call& call) {
+  Payload payload;
+  payload.nSize = slot.nLength;
+  unsigned char* const pBytes = payload.bytes;
   for (int i = 0; i < slot.nFields; ++i) {
     const Field& field = slot.fields[i];
     if (field.nWidth == 0) {
       const auto nBits = static_cast<uint32_t>(call.values[field.nArgument]);
       for (int b = 0; b < 4; ++b)
-        payload[field.nOffset + b] = static_cast<unsigned char>(nBits >> (8 * b));
+        pBytes[field.nOffset + b] = static_cast<unsigned char>(nBits >> (8 * b));
       continue;
     }
-    const std::vector<unsigned char>& text = call.texts[field.nArgument];
+    const TextView& text = call.texts[field.nArgument];
     for (std::size_t n = 0; n < text.size() && n + 1 < field.nWidth && text[n] != 0; ++n) {
-      payload[field.nOffset + n] = text[n];
+      pBytes[field.nOffset + n] = text[n];
     }
   }
   return payload;
 }
 
-CString ToCString(const std::vector<unsigned char>& text) {
-  return CString(reinterpret_cast<const char*>(text.data()), static_cast<int>(text.size()));
+CString ToCString(const TextView& text) {
+  return CString(reinterpret_cast<const char*>(text.pData), static_cast<int>(text.size()));
 }
 
 // The sink under test and what this target knows of its ring and text table. Its query side
@@ -157,7 +182,7 @@ struct Fixture {
   unsigned nNextSlot = 0;  // where the next record must land
   int nLastSlot = -1;      // the slot written last, -1 before the first record
   int nLastKind = 0;
-  std::vector<unsigned char> lastPayload;
+  Payload lastPayload;
   int nNextTextId = 1;
   // The model of the text table: ids and texts held, oldest first, and the evictions.
   struct HeldText {
@@ -188,24 +213,33 @@ Fixture& TheFixture() {
   return *s_pFixture;
 }
 
+// A pull's buffer, exactly as large as the header promises a client needs; on the stack, where
+// the sanitizer still fences it in.
+struct PullBuffer {
+  unsigned char bytes[NORLEN_PAYLOAD_CAPACITY];
+};
+
 // Pulls a slot into a buffer marked as unwritten; the kind comes back in *pKind.
-std::vector<unsigned char> Pull(CMsgNotifySink& sink, int nSlot, int* pKind) {
-  std::vector<unsigned char> buffer(NORLEN_PAYLOAD_CAPACITY, kUnwritten);
+void Pull(CMsgNotifySink& sink, int nSlot, PullBuffer* pBuffer, int* pKind) {
+  std::memset(pBuffer->bytes, kUnwritten, sizeof(pBuffer->bytes));
   *pKind = -7;
-  sink.GetNotify(nSlot, buffer.data(), pKind);
-  return buffer;
+  sink.GetNotify(nSlot, pBuffer->bytes, pKind);
 }
 
-void ExpectPulled(CMsgNotifySink& sink, int nSlot, int nKind,
-                  const std::vector<unsigned char>& payload) {
+void ExpectPulled(CMsgNotifySink& sink, int nSlot, int nKind, const Payload& payload) {
   int nPulledKind = 0;
-  const std::vector<unsigned char> buffer = Pull(sink, nSlot, &nPulledKind);
+  PullBuffer buffer;
+  Pull(sink, nSlot, &buffer, &nPulledKind);
   Check(nPulledKind == nKind);
   Check(payload.size() <= 284);
-  Check(std::memcmp(buffer.data(), payload.data(), payload.size()) == 0);
-  static const std::vector<unsigned char> s_unwritten(NORLEN_PAYLOAD_CAPACITY, kUnwritten);
-  Check(std::memcmp(buffer.data() + payload.size(), s_unwritten.data(),
-                    buffer.size() - payload.size()) == 0);
+  Check(std::memcmp(buffer.bytes, payload.data(), payload.size()) == 0);
+  static const PullBuffer s_unwritten = [] {
+    PullBuffer unwritten;
+    std::memset(unwritten.bytes, kUnwritten, sizeof(unwritten.bytes));
+    return unwritten;
+  }();
+  Check(std::memcmp(buffer.bytes + payload.size(), s_unwritten.bytes,
+                    sizeof(buffer.bytes) - payload.size()) == 0);
 }
 
 long Invoke(CMsgNotifySink& sink, const Call& call) {
@@ -227,11 +261,13 @@ long Invoke(CMsgNotifySink& sink, const Call& call) {
       return sink.OnNotify4(t1, t2, i1);
     case 5:
       return sink.OnKeepAlive();
-    case 6:
-      // No query is outstanding in this target, so every completion must be turned away.
-      return sink.OnReqNotify(i1, static_cast<uint32_t>(i2), i1,
-                              const_cast<unsigned char*>(call.texts[0].data()),
-                              static_cast<unsigned long>(call.texts[0].size()));
+    case 6: {
+      // No query is outstanding in this target, so every completion must be turned away. The
+      // answer gets a block of its own, so that a read past its end is caught.
+      std::vector<unsigned char> answer(call.texts[0].begin(), call.texts[0].end());
+      return sink.OnReqNotify(i1, static_cast<uint32_t>(i2), i1, answer.data(),
+                              static_cast<unsigned long>(answer.size()));
+    }
     case 7:
       return sink.OnNotify5(t1, t2, t3);
     case 8:
@@ -244,7 +280,7 @@ long Invoke(CMsgNotifySink& sink, const Call& call) {
 }
 
 // A kind-10 text: stored whole under the next id, taken only into a buffer large enough.
-void ExpectText(CMsgNotifySink& sink, int nId, const std::vector<unsigned char>& text) {
+void ExpectText(CMsgNotifySink& sink, int nId, const TextView& text) {
   const int nLength = static_cast<int>(text.size());
   Check(sink.GetTextLength(nId) == nLength);
   std::vector<unsigned char> buffer(text.size() + 1, kUnwritten);
@@ -286,9 +322,7 @@ void TakeHeld(Fixture& fixture, std::size_t nIndex) {
   fixture.held.erase(fixture.held.begin() + static_cast<std::ptrdiff_t>(nIndex));
 }
 
-std::string AsString(const std::vector<unsigned char>& text) {
-  return std::string(text.begin(), text.end());
-}
+std::string AsString(const TextView& text) { return std::string(text.begin(), text.end()); }
 
 // The one-byte texts that the filler step stores, made once.
 const CString& Filler(unsigned char ch) {
@@ -317,7 +351,7 @@ void CompareTexts(Fixture& fixture, bool bFull) {
           static_cast<int>(fixture.held.front().text.size()));
   }
   if (!bFull || fixture.held.empty()) return;
-  constexpr std::size_t kWindow = 128;
+  constexpr std::size_t kWindow = 32;
   const std::size_t nHeld = fixture.held.size();
   const std::size_t nCount = nHeld < kWindow ? nHeld : kWindow;
   for (std::size_t i = 0; i < nCount; ++i) {
@@ -346,7 +380,7 @@ void TextStep(Fixture& fixture, const Call& call) {
       TakeHeld(fixture, nFirst % fixture.held.size());
       break;
     default:
-      for (uint32_t i = 0; i < nFirst % 64; ++i) {
+      for (uint32_t i = 0; i < nFirst % 16; ++i) {
         const auto ch = static_cast<unsigned char>(i);
         Check(fixture.sink.OnTextNotify(0, 0, Filler(ch)) == 0);
         ModelStored(fixture, std::string(1, static_cast<char>(ch)));
@@ -374,7 +408,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(sink.TestAndClearAlive() == (call.nSlot != 6 && call.nSlot != 9));
 
     if (const RecordSlot* pRecord = RecordFor(call.nSlot)) {
-      const std::vector<unsigned char> payload = ExpectedPayload(*pRecord, call);
+      const Payload payload = ExpectedPayload(*pRecord, call);
       ExpectPulled(sink, static_cast<int>(fixture.nNextSlot), pRecord->nKind, payload);
       fixture.nLastSlot = static_cast<int>(fixture.nNextSlot);
       fixture.nLastKind = pRecord->nKind;
@@ -390,9 +424,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Slots outside the ring are refused without a byte written.
   for (const int nSlot : {-1, NORLEN_RING_CAPACITY}) {
     int nKind = 0;
-    const std::vector<unsigned char> buffer = Pull(sink, nSlot, &nKind);
+    PullBuffer buffer;
+    Pull(sink, nSlot, &buffer, &nKind);
     Check(nKind == -7);
-    for (const unsigned char ch : buffer) Check(ch == kUnwritten);
+    for (const unsigned char ch : buffer.bytes) Check(ch == kUnwritten);
   }
   return 0;
 }

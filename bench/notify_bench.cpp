@@ -4,7 +4,10 @@
 // same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -113,6 +116,26 @@ void BM_NotificationOwnQueue(benchmark::State& state) {
 }
 BENCHMARK(BM_NotificationOwnQueue);
 
+// A bare post of the same message to a window of the benchmark's thread, its queue emptied as
+// above: what BM_NotificationOwnQueue costs beyond it is the sink's own work per notification.
+void BM_BarePostOwnQueue(benchmark::State& state) {
+  MessageWindow window(nullptr);
+  const HWND hWnd = window.Handle();
+  int nValue = 0;
+  for (auto _ : state) {
+    if (!PostMessageA(hWnd, WM_QZNOTIFY, 1, ++nValue)) {
+      state.SkipWithError("a post failed");
+      break;
+    }
+    if ((nValue & 4095) == 0) {
+      state.PauseTiming();
+      window.Pump(INT_MAX);
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_BarePostOwnQueue);
+
 void BM_Baseline_Copy284(benchmark::State& state) {
   unsigned char source[NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_TEXT_VALUES)];
   unsigned char target[NORLEN_PAYLOAD_CAPACITY];
@@ -179,6 +202,28 @@ std::vector<double> PerMessage(std::vector<double> ns) {
   return ns;
 }
 
+// Prints "bound NAME  at most median x BARE [min-max]": per repetition, a posting thread's
+// time per bare post (nThreads x the time per message of all of them) over that time plus the
+// sink's own work (ownQueue - bareOwnQueue).
+void PrintCeiling(const std::string& name, const std::string& bare, int nThreads,
+                  const std::vector<double>& bareEach, const std::vector<double>& ownQueue,
+                  const std::vector<double>& bareOwnQueue) {
+  std::vector<double> ceilings;
+  for (std::size_t i = 0; i < bareEach.size() && i < ownQueue.size() && i < bareOwnQueue.size();
+       ++i) {
+    const double perThread = bareEach[i] * nThreads;
+    ceilings.push_back(perThread / (perThread + ownQueue[i] - bareOwnQueue[i]));
+  }
+  if (ceilings.empty()) return;
+  std::sort(ceilings.begin(), ceilings.end());
+  std::printf(
+      "bound %-48s at most %.2f x %s [%.2f-%.2f, %zu runs] when the posting threads set "
+      "the pace\n",
+      name.c_str(), ceilings[ceilings.size() / 2], bare.c_str(), ceilings.front(), ceilings.back(),
+      ceilings.size());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,6 +241,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const std::string baseline = "BM_Baseline_CopyRecordUnderLock";
   reporter.PrintRatio("BM_NotificationOwnQueue", baseline, 3.0);
+  // The sink's own work per notification: the record, the ring and the counters.
+  const std::vector<double> ownQueue = reporter.Ns("BM_NotificationOwnQueue");
+  const std::vector<double> bareOwnQueue = reporter.Ns("BM_BarePostOwnQueue");
+  PrintTimeLine("BM_NotificationOwnQueue", "BM_BarePostOwnQueue", ownQueue, bareOwnQueue, 0);
   for (const char* pszThreads : {"1", "2", "4"}) {
     const std::string notification =
         std::string("BM_NotificationCrossThread/") + pszThreads + "/real_time";
@@ -205,6 +254,10 @@ int main(int argc, char** argv) {
     PrintRatioLine(notification + " (each)", baseline, PerMessage(reporter.Ns(notification)),
                    reporter.Ns(baseline), RatioGoal::kNone, 0);
     reporter.PrintRateRatio(notification, bare, 0.95);
+    // Where the posting threads set the pace, each of them cannot post notifications faster
+    // than bare posts plus the sink's own work on each: the ceiling of the ratio above.
+    PrintCeiling(notification, bare, std::atoi(pszThreads), PerMessage(reporter.Ns(bare)), ownQueue,
+                 bareOwnQueue);
   }
   reporter.PrintRatio("BM_Pull284", "BM_Baseline_Copy284", 2.0);
   // A full table costs about what a nearly empty one does, and so does a table that every take

@@ -77,7 +77,8 @@ void CNotifyRing::StoreOne(unsigned nSlot, const NotifyRecord& record) noexcept 
   if (nLength > sizeof(record.Payload)) nLength = sizeof(record.Payload);
   slot.Kind = record.Kind;
   slot.Length = record.Length;
-  std::memcpy(slot.Payload, record.Payload, nLength);
+  // The library's copy: inlined, the clamped length becomes a string move (see CopyPayload).
+  CopyPayload(slot.Payload, record.Payload, nLength);
   if (m_pUnread[nSlot] != 0) {
     Count(&CCounterBlock::m_nOverwrittenUnread, &CNorlenCounters::m_nOverwrittenUnread);
   }

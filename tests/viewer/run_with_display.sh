@@ -44,7 +44,9 @@ export WINEPREFIX=$prefix
     "$emulator" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     "$emulator" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$size" /f \
       >/dev/null 2>&1
-    WINEPREFIX=$prefix wineserver -w
+    # The session that the emulator started ends here (it would stay), saving the registry;
+    # the program's run below starts one that has the desktop.
+    WINEPREFIX=$prefix wineserver -k
     touch "$prefix/.viewer-desktop"
   fi
 ) 9>"$prefix.setup.lock"

@@ -4,9 +4,7 @@
 // same run.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -202,26 +200,21 @@ std::vector<double> PerMessage(std::vector<double> ns) {
   return ns;
 }
 
-// Prints "bound NAME  at most median x BARE [min-max]": per repetition, a posting thread's
-// time per bare post (nThreads x the time per message of all of them) over that time plus the
-// sink's own work (ownQueue - bareOwnQueue).
+// Prints the ceiling as a ratio line: per repetition, a posting thread's time per bare post
+// (nThreads x the time per message of all of them) over that time plus the sink's own work
+// (ownQueue - bareOwnQueue).
 void PrintCeiling(const std::string& name, const std::string& bare, int nThreads,
                   const std::vector<double>& bareEach, const std::vector<double>& ownQueue,
                   const std::vector<double>& bareOwnQueue) {
-  std::vector<double> ceilings;
+  std::vector<double> perThread;
+  std::vector<double> withWork;
   for (std::size_t i = 0; i < bareEach.size() && i < ownQueue.size() && i < bareOwnQueue.size();
        ++i) {
-    const double perThread = bareEach[i] * nThreads;
-    ceilings.push_back(perThread / (perThread + ownQueue[i] - bareOwnQueue[i]));
+    perThread.push_back(bareEach[i] * nThreads);
+    withWork.push_back(perThread.back() + ownQueue[i] - bareOwnQueue[i]);
   }
-  if (ceilings.empty()) return;
-  std::sort(ceilings.begin(), ceilings.end());
-  std::printf(
-      "bound %-48s at most %.2f x %s [%.2f-%.2f, %zu runs] when the posting threads set "
-      "the pace\n",
-      name.c_str(), ceilings[ceilings.size() / 2], bare.c_str(), ceilings.front(), ceilings.back(),
-      ceilings.size());
-  std::fflush(stdout);
+  PrintRatioLine("ceiling of " + name, bare + " + the sink's own work", perThread, withWork,
+                 RatioGoal::kNone, 0);
 }
 
 }  // namespace

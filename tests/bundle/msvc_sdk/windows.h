@@ -1,9 +1,13 @@
-/* The few Win32 declarations that norlen.h and import_client.c use, for the MSVC-target build
- * of the client: no Windows SDK is on the build machine, and MinGW's headers do not compile for
- * that target. Types and conventions are Win32's (32-bit). kernel32.def and user32.def give the
- * matching import libraries. */
+/* The few Win32 declarations that norlen.h, import_client.c and the libraries built the maker's
+ * way (standins/msvc) use, for the MSVC-target builds: no Windows SDK is on the build machine,
+ * and MinGW's headers do not compile for that target. Types and conventions are Win32's (32-bit).
+ * kernel32.def and user32.def give the matching import libraries. */
 #ifndef NORLEN_TEST_MSVC_WINDOWS_H_
 #define NORLEN_TEST_MSVC_WINDOWS_H_
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 #define WINAPI __stdcall
 #define CALLBACK __stdcall
@@ -19,6 +23,7 @@ typedef long LPARAM;
 typedef long LRESULT;
 typedef const char* LPCSTR;
 typedef void* LPVOID;
+typedef unsigned long ULONG_PTR;
 typedef struct HWND__* HWND;
 typedef struct HINSTANCE__* HINSTANCE;
 typedef struct HMENU__* HMENU;
@@ -54,6 +59,15 @@ typedef struct tagWNDCLASSA {
   LPCSTR lpszClassName;
 } WNDCLASSA;
 
+typedef struct _RTL_CRITICAL_SECTION {
+  void* DebugInfo;
+  LONG LockCount;
+  LONG RecursionCount;
+  void* OwningThread;
+  void* LockSemaphore;
+  ULONG_PTR SpinCount;
+} CRITICAL_SECTION;
+
 #define WM_USER 0x0400
 #define PM_REMOVE 0x0001
 #define HWND_MESSAGE ((HWND)(long)-3)
@@ -69,7 +83,17 @@ WINUSERAPI BOOL WINAPI PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, U
                                     UINT wRemoveMsg);
 WINUSERAPI LRESULT WINAPI DispatchMessageA(const MSG* lpMsg);
 __declspec(dllimport) DWORD WINAPI GetTickCount(void);
+__declspec(dllimport) LONG WINAPI InterlockedIncrement(LONG volatile* pnValue);
+__declspec(dllimport) LONG WINAPI InterlockedDecrement(LONG volatile* pnValue);
+__declspec(dllimport) void WINAPI InitializeCriticalSection(CRITICAL_SECTION* pcs);
+__declspec(dllimport) void WINAPI DeleteCriticalSection(CRITICAL_SECTION* pcs);
+__declspec(dllimport) void WINAPI EnterCriticalSection(CRITICAL_SECTION* pcs);
+__declspec(dllimport) void WINAPI LeaveCriticalSection(CRITICAL_SECTION* pcs);
 __declspec(dllimport) void WINAPI Sleep(DWORD dwMilliseconds);
 __declspec(dllimport) __declspec(noreturn) void WINAPI ExitProcess(UINT uExitCode);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif /* NORLEN_TEST_MSVC_WINDOWS_H_ */

@@ -12,9 +12,11 @@
 #ifndef NORLEN_PLATFORM_AFX_AFXSTR_H_
 #define NORLEN_PLATFORM_AFX_AFXSTR_H_
 
-#include <cstdarg>
-#include <cstddef>
-#include <cstdint>
+// The C headers, not their C++ forms: the messaging library's declarations include this file,
+// and the build also compiles them for the maker's compiler's ABI, with no C++ library.
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
 
 struct CStringData {
   int32_t nRefs;         // -1 for every buffer of ours, and for the empty string

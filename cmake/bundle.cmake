@@ -75,3 +75,31 @@ function(norlen_version_resource target description)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/version.rc.in ${_rc} @ONLY)
   target_sources(${target} PRIVATE ${_rc})
 endfunction()
+
+# Windows: makes TARGET, a stand-in of the vendor library LIB (plexom or vurer), export the
+# library's classes under the maker's decorated names (the alias list that
+# src/platform/CMakeLists.txt generates), after the stand-in's own control functions listed in
+# CONTROLS, if given; with IMPORT_LIBRARY, the import library is made from the whole list. Whoever
+# links TARGET also gets the import library through which our code calls those classes.
+function(norlen_vendor_exports target lib)
+  if(NOT WIN32)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 2 arg "IMPORT_LIBRARY" "CONTROLS" "")
+  set(_def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
+  if(NOT arg_CONTROLS)
+    set(arg_CONTROLS ${CMAKE_CURRENT_BINARY_DIR}/${target}_exports_header.def)
+    file(WRITE ${arg_CONTROLS} "EXPORTS\n")
+  endif()
+  add_custom_command(OUTPUT ${_def}
+    COMMAND ${CMAKE_COMMAND} -E cat ${arg_CONTROLS} ${NORLEN_VENDOR_DIR}/${lib}_aliases.def > ${_def}
+    DEPENDS ${arg_CONTROLS} ${NORLEN_VENDOR_DIR}/${lib}_aliases.def vendor_imports)
+  if(arg_IMPORT_LIBRARY)
+    norlen_import_library(${target} ${_def})
+  else()
+    target_sources(${target} PRIVATE ${_def})
+    target_link_options(${target} PRIVATE -Wl,--kill-at)
+  endif()
+  add_dependencies(${target} vendor_imports)
+  target_link_libraries(${target} INTERFACE ${NORLEN_VENDOR_DIR}/lib${lib}_imports.a)
+endfunction()

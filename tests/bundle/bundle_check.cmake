@@ -3,6 +3,8 @@
 #   readme_client      the README's sample client, built and run by the README's own commands
 #   import_symbols     (win32) each import library holds exactly its export list's names, each DLL
 #                      exports exactly those names undecorated, and no member names a path
+#   vendor_names       (win32) Norlen.dll imports the vendor classes under the maker's compiler's
+#                      names, exactly those, and the stand-ins export them
 #   lld_link_client    (win32) import_client.c by clang for the MSVC target, linked by lld-link
 #                      with its defaults against Norlen.lib, runs under Wine
 #   mingw_client       (win32) the same client linked by MinGW against libNorlen.dll.a, runs
@@ -36,10 +38,11 @@ endfunction()
 
 # Sets names to the export list DEF's names (as written: QZMInit@16).
 function(def_names def)
-  file(STRINGS ${def} lines REGEX "^[ \t]+[A-Za-z_]")
+  file(STRINGS ${def} lines REGEX "^[ \t]+[A-Za-z_?]")
   set(result "")
   foreach(line ${lines})
     string(STRIP "${line}" line)
+    string(REGEX REPLACE " = .*$" "" line "${line}")  # an alias: the exported name
     list(APPEND result "${line}")
   endforeach()
   list(SORT result)
@@ -110,13 +113,65 @@ elseif(CHECK STREQUAL "readme_client")
     message(FATAL_ERROR "the README's client left no log in the folder Log beside it")
   endif()
 
+elseif(CHECK STREQUAL "vendor_names")
+  # The maker's libraries are built with its compiler: Norlen.dll must import their classes
+  # under that compiler's names, exactly those, and every stand-in must export them. The names
+  # are what clang emits for the declarations in the maker's ABI, compiled here afresh.
+  run(${CLANG} --target=i686-pc-windows-msvc -std=c++17 -O0 -ffreestanding -fno-exceptions
+      -I${SOURCE_DIR}/src -I${SOURCE_DIR}/src/platform/plexom -I${SOURCE_DIR}/src/platform/vurer
+      -c ${SOURCE_DIR}/src/platform/vendor/vendor_calls.cpp -o calls.obj)
+  run(${LLVM_OBJDUMP} -r calls.obj)
+  string(REGEX MATCHALL "__imp_[^\n ]+" refs "${out}")
+  string(REPLACE "__imp_" "" decorated "${refs}")
+  set(expected_VURer ${decorated})
+  list(FILTER expected_VURer INCLUDE REGEX "CRKLog@@")
+  set(expected_Plexom ${decorated})
+  list(FILTER expected_Plexom EXCLUDE REGEX "CRKLog@@")
+
+  # Sets imported to what MODULE imports from the DLL named DLL.
+  function(imports_of module dll)
+    run(${OBJDUMP} -p ${module})
+    string(REGEX MATCH "DLL Name: ${dll}\n[^\n]*\n(([ \t]+[0-9a-f]+[ \t]+[0-9]+ +[^\n]+\n)*)"
+           block "${out}")
+    string(REGEX MATCHALL "[0-9]+  [^\n]+" rows "${CMAKE_MATCH_1}")
+    string(REGEX REPLACE "[0-9]+  " "" names "${rows}")
+    set(imported "${names}" PARENT_SCOPE)
+  endfunction()
+
+  run(${OBJDUMP} -p ${BUNDLE}/bin/Norlen.dll)
+  if(out MATCHES "[0-9]+  (_Z[^\n]+)")
+    message(FATAL_ERROR "Norlen.dll imports a name of our compiler's: ${CMAKE_MATCH_1}")
+  endif()
+  foreach(dll Plexom VURer)
+    imports_of(${BUNDLE}/bin/Norlen.dll ${dll}.dll)
+    expect_same("Norlen.dll's imports from ${dll}.dll" "${expected_${dll}}" "${imported}")
+    # Our stand-ins, and the doubles built with the maker's compiler where the bundle has them.
+    file(GLOB standins ${BUNDLE}/bin/${dll}.dll ${BUNDLE}/msvc/${dll}.dll)
+    foreach(standin ${standins})
+      run(${OBJDUMP} -p ${standin})
+      string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(([ \t]+\\[ *[0-9]+\\] [^\n]+\n)*)"
+             table "${out}")
+      string(REGEX MATCHALL "\\] [^\n]+" rows "${CMAKE_MATCH_1}")
+      string(REPLACE "] " "" exported "${rows}")
+      foreach(name ${expected_${dll}})
+        if(NOT name IN_LIST exported)
+          message(FATAL_ERROR "${standin} does not export ${name}")
+        endif()
+      endforeach()
+    endforeach()
+    list(LENGTH imported count)
+    message(STATUS "Norlen.dll imports ${count} names from ${dll}.dll, as the maker names them")
+  endforeach()
+
 elseif(CHECK STREQUAL "import_symbols")
-  foreach(pair "libNorlen.dll.a;src/api/norlen.def" "Norlen.lib;src/api/norlen.def"
-               "libPlexom.dll.a;standins/plexom/plexom.def"
-               "libVURer.dll.a;standins/vurer/vurer.def")
+  # The stand-ins' lists are made by the build: their control functions, then the classes'
+  # members under the maker's decorated names.
+  foreach(pair "libNorlen.dll.a;${SOURCE_DIR}/src/api/norlen.def"
+               "Norlen.lib;${SOURCE_DIR}/src/api/norlen.def" "libPlexom.dll.a;${PLEXOM_DEF}"
+               "libVURer.dll.a;${VURER_DEF}")
     list(GET pair 0 library)
     list(GET pair 1 def)
-    def_names(${SOURCE_DIR}/${def})
+    def_names(${def})
     # Symbols: __imp__NAME and _NAME for each name (the i386 underscore before it), and the
     # import descriptor's three.
     run(${NM} --defined-only --format=just-symbols ${BUNDLE}/lib/${library})
@@ -125,9 +180,13 @@ elseif(CHECK STREQUAL "import_symbols")
     set(others "")
     list(FILTER symbols EXCLUDE REGEX ":$|^\\.idata\\$[0-9]$")  # member names, sections
     foreach(symbol ${symbols})
-      if(symbol MATCHES "^__imp__(.+)$")
-        list(APPEND imported "${CMAKE_MATCH_1}")
-      elseif(symbol MATCHES "^_(.+)$")
+      # A decorated name (?...) has no underscore before it. (if() evaluates both sides of an
+      # OR, and the second match would clear CMAKE_MATCH_1: one pattern each.)
+      if(symbol MATCHES "^__imp_(\\?.+|_.+)$")
+        string(REGEX REPLACE "^_" "" name "${CMAKE_MATCH_1}")
+        list(APPEND imported "${name}")
+      elseif(symbol MATCHES "^(\\?.+|_.+)$")
+        string(REGEX REPLACE "^_" "" CMAKE_MATCH_1 "${CMAKE_MATCH_1}")
         if(NOT CMAKE_MATCH_1 IN_LIST names)
           list(APPEND others "${symbol}")
         endif()
@@ -148,8 +207,12 @@ elseif(CHECK STREQUAL "import_symbols")
     string(REGEX MATCHALL "[^\n]+" members "${out}")
     list(REMOVE_DUPLICATES members)
     expect_same("${library}: member names" "${stem}.dll" "${members}")
-    # The DLL exports the same names, undecorated.
-    string(REGEX REPLACE "@[0-9]+" "" plain "${names}")
+    # The DLL exports the same names, the __stdcall ones without their @N.
+    set(plain "")
+    foreach(name ${names})
+      string(REGEX REPLACE "^([A-Za-z_][A-Za-z0-9_]*)@[0-9]+$" "\\1" name "${name}")
+      list(APPEND plain "${name}")
+    endforeach()
     list(SORT plain)
     run(${OBJDUMP} -p ${BUNDLE}/bin/${stem}.dll)
     string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(([ \t]+\\[ *[0-9]+\\] [^\n]+\n)*)"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "test_heap.h"
@@ -203,6 +205,80 @@ TEST(AfxAllocTest, ExhaustionThrowsOneStaticMemoryException) {
   ASSERT_NE(nullptr, pFirst);
   EXPECT_NE(nullptr, dynamic_cast<CMemoryException*>(pFirst));
   EXPECT_EQ(pFirst, pSecond);
+}
+
+// The messaging and logging libraries are built against the framework's run time and read the
+// strings we hand them through its layout: one pointer to the characters, with the reference
+// count, the length and the allocated length in the three words before them. Ours are locked
+// (-1), so that run time copies them rather than sharing or freeing them.
+struct FrameworkView {
+  int32_t nRefs;
+  int32_t nDataLength;
+  int32_t nAllocLength;
+};
+
+FrameworkView ViewOf(const CString& s) {
+  const char* pchData = nullptr;
+  std::memcpy(&pchData, &s, sizeof(pchData));  // the object's one word
+  EXPECT_EQ(s.GetString(), pchData);
+  FrameworkView view;
+  std::memcpy(&view, pchData - sizeof(view), sizeof(view));
+  return view;
+}
+
+TEST(CStringTest, IsLaidOutAsALockedFrameworkString) {
+  CString appended("ab");
+  appended += "cdef";
+  CString formatted;
+  formatted.Format("%0300d", 7);
+  CString trimmed("xyz  ");
+  trimmed.TrimRight();
+  struct Case {
+    const char* name;
+    const CString& s;
+    int nLength;
+  } const cases[] = {
+      {"empty", CString(), 0},
+      {"text", CString("abc"), 3},
+      {"zero bytes", CString("a\0b", 3), 3},
+      {"appended", appended, 6},
+      {"formatted", formatted, 300},
+      {"trimmed", trimmed, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FrameworkView view = ViewOf(c.s);
+    EXPECT_EQ(-1, view.nRefs);
+    EXPECT_EQ(c.nLength, view.nDataLength);
+    EXPECT_GE(view.nAllocLength, view.nDataLength);
+    EXPECT_EQ('\0', c.s.GetString()[c.nLength]);
+  }
+  EXPECT_EQ(0, ViewOf(CString()).nAllocLength);
+}
+
+TEST(CStringTest, ReadsAndCopiesAStringThatTheFrameworkBuilt) {
+  // A shared buffer of the framework's, reference count 2: read in place, copied deeply, and
+  // its header left alone.
+  struct {
+    FrameworkView header;
+    char text[8];
+  } framework = {{2, 5, 7}, "he\0lo"};
+  const char* pchData = framework.text;
+  CString held;
+  std::memcpy(static_cast<void*>(&held), &pchData, sizeof(pchData));
+  {
+    const CString& theirs = held;
+    EXPECT_EQ(5, theirs.GetLength());
+    EXPECT_TRUE(theirs == CString("he\0lo", 5));
+    const CString copy(theirs);
+    EXPECT_NE(theirs.GetString(), copy.GetString());
+    EXPECT_EQ(-1, ViewOf(copy).nRefs);
+    EXPECT_EQ(std::string("he\0lo", 5), std::string(copy.GetString(), 5));
+  }
+  EXPECT_EQ(2, framework.header.nRefs);
+  EXPECT_EQ(5, framework.header.nDataLength);
+  // Never ours to free: hand the object its empty state back before it goes.
+  new (&held) CString();
 }
 
 }  // namespace

@@ -8,15 +8,27 @@
 
 namespace {
 
-// What every empty string points at. Nothing ever writes to it: a string writes only into
-// storage it owns (m_nAllocLength > 0).
-char s_chNil[1] = {0};
+// What every empty string points at, laid out as the framework's own empty string: locked, no
+// text. Nothing ever writes to it: a string writes only into a buffer it owns.
+struct NilString {
+  CStringData header;
+  char chZero;
+};
+NilString s_nil = {{-1, 0, 0}, 0};
 
-// Storage for nLength bytes and the terminating zero. Throws CMemoryException* when the heap
-// cannot provide it, or when the length cannot be represented.
-char* AllocBuffer(long long nLength) {
-  if (nLength < 0 || nLength >= INT_MAX) AfxThrowMemoryException();
-  return static_cast<char*>(AfxAlloc(static_cast<std::size_t>(nLength) + 1));
+// A locked buffer for nLength bytes and the terminating zero, holding no text yet. Throws
+// CMemoryException* when the heap cannot provide it, or when the length cannot be represented.
+CStringData* AllocData(long long nLength) {
+  if (nLength <= 0 || nLength >= INT_MAX - static_cast<long long>(sizeof(CStringData))) {
+    AfxThrowMemoryException();
+  }
+  auto* pData = static_cast<CStringData*>(
+      AfxAlloc(sizeof(CStringData) + static_cast<std::size_t>(nLength) + 1));
+  pData->nRefs = -1;
+  pData->nDataLength = 0;
+  pData->nAllocLength = static_cast<int32_t>(nLength);
+  pData->data()[0] = '\0';
+  return pData;
 }
 
 // The bytes TrimRight removes. A zero byte is text here, not white space.
@@ -26,7 +38,7 @@ bool IsTrailingSpace(char ch) noexcept {
 
 }  // namespace
 
-CString::CString() noexcept : m_pchData(s_chNil), m_nDataLength(0), m_nAllocLength(0) {}
+CString::CString() noexcept : m_pchData(s_nil.header.data()) {}
 
 CString::CString(const char* psz) : CString() {
   if (psz != nullptr) Assign(psz, static_cast<int>(std::strlen(psz)));
@@ -36,21 +48,16 @@ CString::CString(const char* pch, int nLength) : CString() {
   if (pch != nullptr) Assign(pch, nLength);
 }
 
-CString::CString(const CString& other) : CString() { Assign(other.m_pchData, other.m_nDataLength); }
+CString::CString(const CString& other) : CString() { Assign(other.m_pchData, other.GetLength()); }
 
-CString::CString(CString&& other) noexcept
-    : m_pchData(other.m_pchData),
-      m_nDataLength(other.m_nDataLength),
-      m_nAllocLength(other.m_nAllocLength) {
-  other.m_pchData = s_chNil;
-  other.m_nDataLength = 0;
-  other.m_nAllocLength = 0;
+CString::CString(CString&& other) noexcept : m_pchData(other.m_pchData) {
+  other.m_pchData = s_nil.header.data();
 }
 
 CString::~CString() { Empty(); }
 
 CString& CString::operator=(const CString& other) {
-  if (this != &other) Assign(other.m_pchData, other.m_nDataLength);
+  if (this != &other) Assign(other.m_pchData, other.GetLength());
   return *this;
 }
 
@@ -58,11 +65,7 @@ CString& CString::operator=(CString&& other) noexcept {
   if (this != &other) {
     Empty();
     m_pchData = other.m_pchData;
-    m_nDataLength = other.m_nDataLength;
-    m_nAllocLength = other.m_nAllocLength;
-    other.m_pchData = s_chNil;
-    other.m_nDataLength = 0;
-    other.m_nAllocLength = 0;
+    other.m_pchData = s_nil.header.data();
   }
   return *this;
 }
@@ -77,7 +80,7 @@ CString& CString::operator=(const char* psz) {
 }
 
 CString& CString::operator+=(const CString& other) {
-  Append(other.m_pchData, other.m_nDataLength);
+  Append(other.m_pchData, other.GetLength());
   return *this;
 }
 
@@ -91,11 +94,22 @@ CString& CString::operator+=(char ch) {
   return *this;
 }
 
+bool CString::IsOwned() const noexcept { return GetData() != &s_nil.header; }
+
+void CString::SetLength(int nLength) noexcept {
+  GetData()->nDataLength = nLength;
+  m_pchData[nLength] = '\0';
+}
+
 void CString::Empty() noexcept {
-  if (m_nAllocLength > 0) AfxFree(m_pchData);
-  m_pchData = s_chNil;
-  m_nDataLength = 0;
-  m_nAllocLength = 0;
+  if (IsOwned()) AfxFree(GetData());
+  m_pchData = s_nil.header.data();
+}
+
+void CString::Adopt(CStringData* pData, int nLength) noexcept {
+  Empty();
+  m_pchData = pData->data();
+  SetLength(nLength);
 }
 
 void CString::Format(const char* pszFormat, ...) {
@@ -126,58 +140,56 @@ void CString::FormatV(const char* pszFormat, va_list args) {
     Assign(szSmall, nLength);
     return;
   }
-  char* pNew = AllocBuffer(nLength);
-  std::vsnprintf(pNew, static_cast<std::size_t>(nLength) + 1, pszFormat, args);
-  Empty();
-  m_pchData = pNew;
-  m_nDataLength = nLength;
-  m_nAllocLength = nLength;
+  CStringData* pNew = AllocData(nLength);
+  std::vsnprintf(pNew->data(), static_cast<std::size_t>(nLength) + 1, pszFormat, args);
+  Adopt(pNew, nLength);
 }
 
 void CString::TrimRight() noexcept {
-  int nLength = m_nDataLength;
+  int nLength = GetLength();
   while (nLength > 0 && IsTrailingSpace(m_pchData[nLength - 1])) --nLength;
-  if (nLength == m_nDataLength) return;
-  m_pchData[nLength] = '\0';  // the text was not empty, so the storage is owned
-  m_nDataLength = nLength;
+  if (nLength == GetLength()) return;
+  SetLength(nLength);  // the text was not empty, so the buffer is owned
 }
 
 void CString::Append(const char* pch, int nLength) {
   if (pch == nullptr || nLength <= 0) return;
-  const long long nNeeded = static_cast<long long>(m_nDataLength) + nLength;
+  const int nOld = GetLength();
+  const long long nNeeded = static_cast<long long>(nOld) + nLength;
   if (nNeeded >= INT_MAX) AfxThrowMemoryException();
-  if (nNeeded > m_nAllocLength) {
+  const int nAlloc = GetData()->nAllocLength;
+  if (nNeeded > nAlloc) {
     // pch may point into this string's own text, which Reserve moves.
-    const bool bInside = pch >= m_pchData && pch < m_pchData + m_nDataLength;
+    const bool bInside = pch >= m_pchData && pch < m_pchData + nOld;
     const long long nOffset = bInside ? pch - m_pchData : 0;
-    long long nGrown = static_cast<long long>(m_nAllocLength) + m_nAllocLength / 2;
+    long long nGrown = static_cast<long long>(nAlloc) + nAlloc / 2;
     if (nGrown < nNeeded) nGrown = nNeeded;
-    if (nGrown >= INT_MAX) nGrown = nNeeded;
+    if (nGrown >= INT_MAX - static_cast<long long>(sizeof(CStringData))) nGrown = nNeeded;
     Reserve(static_cast<int>(nGrown));
     if (bInside) pch = m_pchData + nOffset;
   }
-  std::memmove(m_pchData + m_nDataLength, pch, static_cast<std::size_t>(nLength));
-  m_nDataLength = static_cast<int>(nNeeded);
-  m_pchData[m_nDataLength] = '\0';
+  std::memmove(m_pchData + nOld, pch, static_cast<std::size_t>(nLength));
+  SetLength(static_cast<int>(nNeeded));
 }
 
 bool operator==(const CString& a, const CString& b) noexcept {
-  return a.m_nDataLength == b.m_nDataLength &&
-         std::memcmp(a.m_pchData, b.m_pchData, static_cast<std::size_t>(a.m_nDataLength)) == 0;
+  const int nLength = a.GetLength();
+  return nLength == b.GetLength() &&
+         std::memcmp(a.m_pchData, b.m_pchData, static_cast<std::size_t>(nLength)) == 0;
 }
 
 bool operator==(const CString& a, const char* b) noexcept {
-  if (b == nullptr) return a.m_nDataLength == 0;
+  if (b == nullptr) return a.IsEmpty();
   const std::size_t nLength = std::strlen(b);
-  return nLength == static_cast<std::size_t>(a.m_nDataLength) &&
+  return nLength == static_cast<std::size_t>(a.GetLength()) &&
          std::memcmp(a.m_pchData, b, nLength) == 0;
 }
 
 bool operator<(const CString& a, const CString& b) noexcept {
-  const int nCommon = a.m_nDataLength < b.m_nDataLength ? a.m_nDataLength : b.m_nDataLength;
+  const int nCommon = a.GetLength() < b.GetLength() ? a.GetLength() : b.GetLength();
   const int nOrder = std::memcmp(a.m_pchData, b.m_pchData, static_cast<std::size_t>(nCommon));
   if (nOrder != 0) return nOrder < 0;
-  return a.m_nDataLength < b.m_nDataLength;
+  return a.GetLength() < b.GetLength();
 }
 
 void CString::Assign(const char* pch, int nLength) {
@@ -185,27 +197,21 @@ void CString::Assign(const char* pch, int nLength) {
     Empty();
     return;
   }
-  if (nLength > m_nAllocLength) {
+  if (nLength > GetData()->nAllocLength) {
     // New storage first, so that a failure leaves the text as it was.
-    char* pNew = AllocBuffer(nLength);
-    std::memcpy(pNew, pch, static_cast<std::size_t>(nLength));
-    Empty();
-    m_pchData = pNew;
-    m_nAllocLength = nLength;
-  } else {
-    std::memmove(m_pchData, pch, static_cast<std::size_t>(nLength));
+    CStringData* pNew = AllocData(nLength);
+    std::memcpy(pNew->data(), pch, static_cast<std::size_t>(nLength));
+    Adopt(pNew, nLength);
+    return;
   }
-  m_nDataLength = nLength;
-  m_pchData[nLength] = '\0';
+  std::memmove(m_pchData, pch, static_cast<std::size_t>(nLength));
+  SetLength(nLength);
 }
 
 void CString::Reserve(int nLength) {
-  if (nLength <= m_nAllocLength) return;
-  char* pNew = AllocBuffer(nLength);
-  std::memcpy(pNew, m_pchData, static_cast<std::size_t>(m_nDataLength) + 1);
-  const int nDataLength = m_nDataLength;
-  Empty();
-  m_pchData = pNew;
-  m_nDataLength = nDataLength;
-  m_nAllocLength = nLength;
+  if (nLength <= GetData()->nAllocLength) return;
+  CStringData* pNew = AllocData(nLength);
+  const int nDataLength = GetLength();
+  std::memcpy(pNew->data(), m_pchData, static_cast<std::size_t>(nDataLength) + 1);
+  Adopt(pNew, nDataLength);
 }

@@ -11,7 +11,8 @@
 
 #if defined(_WIN32)
 #if defined(PLEXOM_BUILDING)
-#define PLEXOM_API __declspec(dllexport)
+// The stand-in exports the members by its export list, under the maker's decorated names only.
+#define PLEXOM_API
 #else
 #define PLEXOM_API __declspec(dllimport)
 #endif

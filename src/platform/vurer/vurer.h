@@ -7,7 +7,8 @@
 
 #if defined(_WIN32)
 #if defined(VURER_BUILDING)
-#define VURER_API __declspec(dllexport)
+// The stand-in exports the members by its export list, under the maker's decorated names only.
+#define VURER_API
 #else
 #define VURER_API __declspec(dllimport)
 #endif

@@ -62,10 +62,12 @@ function(norlen_msvc_objects target out)
 endfunction()
 
 # Links OBJECTS and LIBS (import libraries; a target name stands for its import library) into
-# OUTPUT with lld-link: a DLL with DEF's exports, or a console program; either enters at
-# ENTRY. The target <target> builds it. A DLL's import library is OUTPUT with .lib.
+# OUTPUT with lld-link: a DLL with DEF's exports and the forwarders FORWARDS ("name=Dll.name"),
+# or a console program; either enters at ENTRY. The target <target> builds it. A DLL's import
+# library is OUTPUT with .lib. (Forwarders go on the command line: in a .def, this lld-link
+# puts the underscore of a C name before the forwarder's DLL name.)
 function(norlen_msvc_link target)
-  cmake_parse_arguments(L "DLL" "OUTPUT;DEF;ENTRY" "OBJECTS;LIBS" ${ARGN})
+  cmake_parse_arguments(L "DLL" "OUTPUT;DEF;ENTRY" "OBJECTS;LIBS;FORWARDS" ${ARGN})
   set(_args /nologo /nodefaultlib /entry:${L_ENTRY} /out:${L_OUTPUT})
   set(_outputs ${L_OUTPUT})
   set(_depends ${L_OBJECTS})
@@ -80,6 +82,9 @@ function(norlen_msvc_link target)
     list(APPEND _args /def:${L_DEF})
     list(APPEND _depends ${L_DEF})
   endif()
+  foreach(forward ${L_FORWARDS})
+    list(APPEND _args /export:${forward})
+  endforeach()
   set(_libs "")
   foreach(lib ${L_LIBS})
     if(TARGET ${lib})
@@ -97,4 +102,15 @@ function(norlen_msvc_link target)
     DEPENDS ${_depends} msvc_system_libs
     COMMENT "Linking MSVC-target ${L_OUTPUT}" VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${_outputs})
+endfunction()
+
+# Makes <out>, the export list of a library built the maker's way: HEAD's lines, then the
+# decorated names of its classes (those matching CLASSES) among the names that Norlen imports,
+# as the build pairs them from the declarations (vendor_imports); so no decorated name is
+# written by hand, and the library exports every name that Norlen imports from it.
+function(norlen_msvc_vendor_def out head classes)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DHEAD=${head} -DNAMES=${NORLEN_VENDOR_DIR}/vendor_names.txt
+            -DCLASSES=${classes} -DOUT=${out} -P ${CMAKE_SOURCE_DIR}/cmake/msvc_exports.cmake
+    DEPENDS ${head} vendor_imports ${CMAKE_SOURCE_DIR}/cmake/msvc_exports.cmake VERBATIM)
 endfunction()

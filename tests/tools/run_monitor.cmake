@@ -3,7 +3,10 @@
 # the JSON lines. Every process has a time limit, so a hang fails the test.
 #   cmake -DMONITOR=exe -DCHECKER=exe [-DEMULATOR=launcher] -DMODE=mode -DWORK_DIR=dir
 #         -DSOURCE_DIR=tests/tools [-DPYTHON=python3] [-DSCHEMA=file] [-DTMUX=tmux]
-#         [-DBARE_PLEXOM=lib -DNORLEN_LIB=lib -DVURER_LIB=lib] -P run_monitor.cmake
+#         [-DBARE_PLEXOM=lib -DNORLEN_LIB=lib -DVURER_LIB=lib] [-DBARE_PLEXOM_NEEDS=lib]
+#         [-DVURER_LIB_NEEDS=lib] -P run_monitor.cmake
+# (the NEEDS: a DLL that the library before it needs beside it, as a library built the maker's
+# way needs the DLL of its core)
 foreach(var MONITOR CHECKER MODE WORK_DIR SOURCE_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_monitor.cmake needs -D${var}=...")
@@ -155,7 +158,8 @@ elseif(MODE STREQUAL "bare")
   endforeach()
   if(EMULATOR)
     # Windows finds DLLs beside the executable first.
-    file(COPY ${MONITOR} ${NORLEN_LIB} ${VURER_LIB} ${BARE_PLEXOM} DESTINATION ${WORK_DIR}/app)
+    file(COPY ${MONITOR} ${NORLEN_LIB} ${VURER_LIB} ${BARE_PLEXOM} ${BARE_PLEXOM_NEEDS}
+              ${VURER_LIB_NEEDS} DESTINATION ${WORK_DIR}/app)
     get_filename_component(name ${MONITOR} NAME)
     set(MONITOR ${WORK_DIR}/app/${name})
   else()

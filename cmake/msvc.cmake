@@ -64,10 +64,11 @@ endfunction()
 # Links OBJECTS and LIBS (import libraries; a target name stands for its import library) into
 # OUTPUT with lld-link: a DLL with DEF's exports and the forwarders FORWARDS ("name=Dll.name"),
 # or a console program; either enters at ENTRY. The target <target> builds it. A DLL's import
-# library is OUTPUT with .lib. (Forwarders go on the command line: in a .def, this lld-link
-# puts the underscore of a C name before the forwarder's DLL name.)
+# library is OUTPUT with .lib; with VERSION, the DLL carries the project's version resource
+# with that description. (Forwarders go on the command line: in a .def, this lld-link puts the
+# underscore of a C name before the forwarder's DLL name.)
 function(norlen_msvc_link target)
-  cmake_parse_arguments(L "DLL" "OUTPUT;DEF;ENTRY" "OBJECTS;LIBS;FORWARDS" ${ARGN})
+  cmake_parse_arguments(L "DLL" "OUTPUT;DEF;ENTRY;VERSION" "OBJECTS;LIBS;FORWARDS" ${ARGN})
   set(_args /nologo /nodefaultlib /entry:${L_ENTRY} /out:${L_OUTPUT})
   set(_outputs ${L_OUTPUT})
   set(_depends ${L_OBJECTS})
@@ -85,6 +86,17 @@ function(norlen_msvc_link target)
   foreach(forward ${L_FORWARDS})
     list(APPEND _args /export:${forward})
   endforeach()
+  if(L_VERSION)
+    get_filename_component(NORLEN_RC_NAME ${L_OUTPUT} NAME_WE)
+    set(NORLEN_RC_DESCRIPTION "${L_VERSION}")
+    set(_rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+    set(_res ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.res)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/version.rc.in ${_rc} @ONLY)
+    add_custom_command(OUTPUT ${_res} COMMAND ${CMAKE_RC_COMPILER} -O res -i ${_rc} -o ${_res}
+                       DEPENDS ${_rc} VERBATIM)
+    list(APPEND _args ${_res})
+    list(APPEND _depends ${_res})
+  endif()
   set(_libs "")
   foreach(lib ${L_LIBS})
     if(TARGET ${lib})
@@ -113,4 +125,18 @@ function(norlen_msvc_vendor_def out head classes)
     COMMAND ${CMAKE_COMMAND} -DHEAD=${head} -DNAMES=${NORLEN_VENDOR_DIR}/vendor_names.txt
             -DCLASSES=${classes} -DOUT=${out} -P ${CMAKE_SOURCE_DIR}/cmake/msvc_exports.cmake
     DEPENDS ${head} vendor_imports ${CMAKE_SOURCE_DIR}/cmake/msvc_exports.cmake VERBATIM)
+endfunction()
+
+# Installs FILE, a library built the maker's way (made by the target msvc_target), into the
+# bundle's msvc/ folder with the GCC DLL of its core (core_target), stripped (its debug
+# information stays in the build tree), and has norlen_dist build both.
+function(norlen_msvc_dist msvc_target file core_target)
+  add_dependencies(norlen_dist ${msvc_target} ${core_target})
+  install(PROGRAMS ${file} $<TARGET_FILE:${core_target}> DESTINATION msvc)
+  install(CODE "
+    set(_core \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/msvc/$<TARGET_FILE_NAME:${core_target}>\")
+    execute_process(COMMAND \"${NORLEN_STRIP}\" --strip-all \"\${_core}\" RESULT_VARIABLE _rc)
+    if(NOT _rc EQUAL 0)
+      message(FATAL_ERROR \"stripping \${_core} failed\")
+    endif()")
 endfunction()

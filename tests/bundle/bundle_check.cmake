@@ -6,10 +6,11 @@
 #   vendor_names       (win32) Norlen.dll imports the vendor classes under the maker's compiler's
 #                      names, exactly those, and the stand-ins export them
 #   lld_link_client    (win32) import_client.c by clang for the MSVC target, linked by lld-link
-#                      with its defaults against Norlen.lib, runs under Wine
+#                      with its defaults against Norlen.lib, runs under Wine, beside our
+#                      stand-ins and again beside those of msvc/ (built the maker's way)
 #   mingw_client       (win32) the same client linked by MinGW against libNorlen.dll.a, runs
 #   debug_link         (win32) programs and DLLs are stripped, and gdb finds their debug files
-#   version_resources  (win32) every DLL carries a version resource with VERSION
+#   version_resources  (win32) every DLL (bin/ and msvc/) carries a version resource with VERSION
 #   cmake_client       (linux) import_client.c built with find_package(Norlen), runs
 #   pkgconfig_client   (linux) import_client.c built with pkg-config's norlen, runs
 #   linux_libraries    (linux) versioned sonames, and the monitor runs without LD_LIBRARY_PATH
@@ -238,6 +239,11 @@ elseif(CHECK STREQUAL "lld_link_client")
   run(${LLD_LINK} /out:client.exe client.obj ${BUNDLE}/lib/Norlen.lib kernel32.lib user32.lib)
   dlls_beside_programs()
   run(${EMULATOR} client.exe)
+  # msvc/'s four files in place of bin/Plexom.dll and bin/VURer.dll, as a user replaces them.
+  file(GLOB doubles ${BUNDLE}/msvc/*.dll)
+  file(MAKE_DIRECTORY ${WORK_DIR}/msvc)
+  file(COPY ${WORK_DIR}/client.exe ${BUNDLE}/bin/Norlen.dll ${doubles} DESTINATION ${WORK_DIR}/msvc)
+  run(${EMULATOR} msvc/client.exe)
 
 elseif(CHECK STREQUAL "mingw_client")
   run(${CC} -std=c99 -Wall -Wextra -pedantic -Werror -o client.exe ${CLIENT_SOURCE}
@@ -274,6 +280,12 @@ elseif(CHECK STREQUAL "version_resources")
   dlls_beside_programs()
   get_filename_component(checker ${VERSION_CHECK} NAME)
   foreach(dll ${dlls})
+    run(${EMULATOR} ${checker} ${dll} ${VERSION})
+  endforeach()
+  # The libraries built the maker's way, and their cores, read where they are.
+  file(GLOB doubles RELATIVE ${BUNDLE} ${BUNDLE}/msvc/*.dll)
+  file(COPY ${BUNDLE}/msvc DESTINATION ${WORK_DIR})
+  foreach(dll ${doubles})
     run(${EMULATOR} ${checker} ${dll} ${VERSION})
   endforeach()
 

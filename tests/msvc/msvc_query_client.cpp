@@ -54,9 +54,8 @@ int RunClient() {
   wc.lpfnWndProc = ClientProc;
   wc.lpszClassName = "msvc_query_client";
   RegisterClassA(&wc);
-  const HWND hWnd =
-      CreateWindowExA(0, "msvc_query_client", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                      nullptr);
+  const HWND hWnd = CreateWindowExA(0, "msvc_query_client", "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                    nullptr, nullptr, nullptr);
   if (hWnd == nullptr) return 2;
   if (!QZMInit(hWnd, 0, "msvc query client", nullptr)) return 3;
   static MSGParamQuery query = {"DEMO", "ALPHA", 20261222, 1, kRecords};

@@ -26,6 +26,8 @@ typedef void* LPVOID;
 typedef unsigned long ULONG_PTR;
 typedef struct HWND__* HWND;
 typedef struct HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
+typedef int(WINAPI* FARPROC)(void);
 typedef struct HMENU__* HMENU;
 typedef struct HICON__* HICON;
 typedef HICON HCURSOR;
@@ -83,6 +85,8 @@ WINUSERAPI BOOL WINAPI PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, U
                                     UINT wRemoveMsg);
 WINUSERAPI LRESULT WINAPI DispatchMessageA(const MSG* lpMsg);
 __declspec(dllimport) DWORD WINAPI GetTickCount(void);
+__declspec(dllimport) HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
+__declspec(dllimport) FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 __declspec(dllimport) LONG WINAPI InterlockedIncrement(LONG volatile* pnValue);
 __declspec(dllimport) LONG WINAPI InterlockedDecrement(LONG volatile* pnValue);
 __declspec(dllimport) void WINAPI InitializeCriticalSection(CRITICAL_SECTION* pcs);

@@ -8,7 +8,9 @@
  *
  * Exported functions return 1 for success and 0 for failure (int), null for failure (pointer),
  * or the value and 0 for failure (the symbol getters). No export lets an exception escape: a
- * call that runs out of memory returns its failure result instead.
+ * call that runs out of memory, or whose call into the messaging or logging library throws
+ * (a C++ exception of the compiler that library was built with included), returns its failure
+ * result instead.
  *
  * On 32-bit Windows every export is __stdcall and exported under its plain name (QZMInit). */
 #ifndef NORLEN_H_

@@ -46,7 +46,17 @@ int CMsgClient::Init(HWND hWnd, int nInitParam, const char* pszInitText,
 void CMsgClient::DestroySink() noexcept {
   if (m_pSink == nullptr) return;
   if (m_pApp != nullptr) {
-    GuardedVoid([&] { VendorCall([&] { m_pApp->RemoveNotifyInProc(m_nNotifyId); }); });
+    const bool bRemoved = Guarded(false, [&] {
+      VendorCall([&] { m_pApp->RemoveNotifyInProc(m_nNotifyId); });
+      return true;
+    });
+    if (!bRemoved) {
+      // The library threw instead of returning, so it may still call the sink: it is left to
+      // the library, ring and all, rather than freed under a call.
+      m_pSink = nullptr;
+      m_nNotifyId = 0;
+      return;
+    }
   }
   m_pSink->ReleaseRing();
   delete m_pSink;

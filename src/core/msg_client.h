@@ -66,7 +66,8 @@ class CMsgClient {
   // throws while it registers it.
   bool RegisterNewSink() noexcept;
   // Unregisters the sink (when there is an application object), frees its ring and destroys
-  // it; afterwards there is no sink and no registration number. Without a sink, nothing.
+  // it; afterwards there is no sink and no registration number. Without a sink, nothing. When
+  // unregistering throws, the sink is let go without being destroyed.
   void DestroySink() noexcept;
   // Destroys the application object, if any; a destructor that throws is ignored.
   void DestroyApp() noexcept;

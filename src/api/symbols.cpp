@@ -19,37 +19,45 @@ NORLEN_API void* NORLEN_CALL QZGetMsgSymbol(const char* pszID, const char* pszKe
   });
 }
 
+// Each call on the handle is guarded as every call into the library is: what the library
+// throws ends as the call's failure value.
 NORLEN_API void NORLEN_CALL QZReleaseMsgSymbol(void* hSymbol) {
   // Both modules allocate from the one process heap, so the library's object is freed here.
-  delete Symbol(hSymbol);
+  GuardedVoid([&] { delete Symbol(hSymbol); });
 }
 
 NORLEN_API long NORLEN_CALL QZGetMsgSymbolCount(void* hSymbol) {
   if (hSymbol == nullptr) return 0;
-  long nCount = 0;
-  return Symbol(hSymbol)->GetCount(&nCount) < 0 ? 0 : nCount;
+  return Guarded(0L, [&] {
+    long nCount = 0;
+    return Symbol(hSymbol)->GetCount(&nCount) < 0 ? 0 : nCount;
+  });
 }
 
 NORLEN_API long NORLEN_CALL QZGetMsgSymbolResetSeed(void* hSymbol) {
   if (hSymbol == nullptr) return 0;
-  long nSeed = 0;
-  return Symbol(hSymbol)->GetResetSeed(&nSeed) < 0 ? 0 : nSeed;
+  return Guarded(0L, [&] {
+    long nSeed = 0;
+    return Symbol(hSymbol)->GetResetSeed(&nSeed) < 0 ? 0 : nSeed;
+  });
 }
 
 NORLEN_API int NORLEN_CALL QZGetMsgSymbolHeader(void* hSymbol, MsgHeader* pHeader) {
   if (hSymbol == nullptr) return 0;
-  return Symbol(hSymbol)->GetHeader(pHeader) < 0 ? 0 : 1;
+  return Guarded(0, [&] { return Symbol(hSymbol)->GetHeader(pHeader) < 0 ? 0 : 1; });
 }
 
 NORLEN_API long NORLEN_CALL QZGetMsgSymbolData(void* hSymbol, unsigned char** ppData, long* plOut,
                                                long lArg1, long lArg2) {
   if (hSymbol == nullptr) return 0;
-  long nFirst = 0;
-  long nSecond = 0;
-  if (Symbol(hSymbol)->GetData(lArg1, lArg2, &nFirst, &nSecond, ppData) < 0) return 0;
-  if (nFirst == 0 || nSecond == 0) return 0;
-  if (plOut != nullptr) *plOut = nFirst;
-  return nSecond;
+  return Guarded(0L, [&] {
+    long nFirst = 0;
+    long nSecond = 0;
+    if (Symbol(hSymbol)->GetData(lArg1, lArg2, &nFirst, &nSecond, ppData) < 0) return 0L;
+    if (nFirst == 0 || nSecond == 0) return 0L;
+    if (plOut != nullptr) *plOut = nFirst;
+    return nSecond;
+  });
 }
 
 }  // extern "C"

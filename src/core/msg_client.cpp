@@ -53,7 +53,18 @@ bool CMsgClient::RegisterNewSink() noexcept {
       Guarded<CMsgNotifySink*>(nullptr, [&] { return new CMsgNotifySink(m_pQueries, m_pTextIds); });
   if (m_pSink == nullptr) return false;
   m_pSink->Init(m_hWnd);
-  m_pApp->AddNotifyInProc(m_pSink, &m_nNotifyId);
+  // An operation of the library that throws has not done its work, so the sink, never
+  // registered, goes as it came, and the start (or the connection check) fails.
+  if (!Guarded(false, [&] {
+        m_pApp->AddNotifyInProc(m_pSink, &m_nNotifyId);
+        return true;
+      })) {
+    m_pSink->ReleaseRing();
+    delete m_pSink;
+    m_pSink = nullptr;
+    m_nNotifyId = 0;
+    return false;
+  }
   return true;
 }
 

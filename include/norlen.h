@@ -148,14 +148,14 @@ typedef struct MSGParamQuery {
    number of bytes it filled to cbSize (whatever the client put there is overwritten). 52
    bytes. */
 typedef struct NorlenQueryInfo {
-  uint32_t cbSize;  /* bytes filled */
-  int32_t Value;    /* the completion value (GetValue) */
-  int32_t RecCount; /* RecCount as the answer gives it (GetRecCount) */
-  int32_t Count;    /* records held (GetCount) */
-  int32_t RecSize;  /* bytes per record; 0 without records (GetRecSize) */
-  char Rebuild;     /* the Rebuild character, '0' when none (GetRebuild) */
+  uint32_t cbSize;           /* bytes filled */
+  int32_t Value;             /* the completion value (GetValue) */
+  int32_t RecCount;          /* RecCount as the answer gives it (GetRecCount) */
+  int32_t Count;             /* records held (GetCount) */
+  int32_t RecSize;           /* bytes per record; 0 without records (GetRecSize) */
+  char Rebuild;              /* the Rebuild character, '0' when none (GetRebuild) */
   unsigned char Reserved[3]; /* zero */
-  unsigned char Head[28]; /* the head bytes (GetHead) */
+  unsigned char Head[28];    /* the head bytes (GetHead) */
 } NorlenQueryInfo;
 
 #pragma pack(pop)

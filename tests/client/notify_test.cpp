@@ -131,7 +131,8 @@ TEST_F(NotifyTest, AWrapOverwritesTheOldestSlotsInOrderAndCountsTheUnpulled) {
   EXPECT_EQ(static_cast<uint64_t>(nBurst), stats.Recorded[1]);
   EXPECT_EQ(static_cast<uint64_t>(nBurst), stats.Posted);
 
-  ASSERT_TRUE(window->PumpUntil([&] { return window->Count(WM_QZNOTIFY) == static_cast<std::size_t>(nBurst); }));
+  ASSERT_TRUE(window->PumpUntil(
+      [&] { return window->Count(WM_QZNOTIFY) == static_cast<std::size_t>(nBurst); }));
   for (int i = 0; i < nBurst; ++i) {
     ASSERT_EQ(static_cast<LPARAM>(i % NORLEN_RING_CAPACITY), window->Messages()[i].lParam) << i;
   }

@@ -199,6 +199,9 @@ TEST_F(SnapshotTest, ZeroNumbersAndFailuresGiveZeroAndLeavePlOut) {
 // A getter that throws, the framework's exception or a standard one, gives its failure value;
 // once it no longer throws, the same call reads the snapshot.
 TEST_F(SnapshotTest, GettersThatThrowGiveZero) {
+  if (!CLIENT_EXCEPTIONS_CROSS_MODULES) {
+    GTEST_SKIP() << "exceptions do not cross module boundaries on this platform";
+  }
   struct Case {
     const char* pszOp;
     long (*pfnCall)(void* hSymbol, long* pnOut);

@@ -43,7 +43,8 @@ PLEXOM_SIM_API void PLEXOM_SIM_CALL PlexomSim_SetStatus(const char* op, long sta
    throws); 2 reserved for an exception of the other compiler's C++ runtime (nothing is thrown
    for it yet); 3 std::runtime_error. op is named as for PlexomSim_SetStatus; the
    operations that throw are "AddNotifyInProc" "GetCount" "GetResetSeed" "GetHeader" "GetData",
-   and an unknown name is ignored. */
+   and an unknown name is ignored. The exception must be able to leave this module: where each
+   module has a C++ run time of its own (the Windows build here) none can, and the process ends. */
 PLEXOM_SIM_API void PLEXOM_SIM_CALL PlexomSim_SetThrow(const char* op, int kind);
 
 /* Calls of that operation since Reset. */

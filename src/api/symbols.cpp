@@ -20,6 +20,8 @@ NORLEN_API void* NORLEN_CALL QZGetMsgSymbol(const char* pszID, const char* pszKe
   });
 }
 
+// Each call on the handle is guarded as every call into the library is: what the library
+// throws ends as the call's failure value.
 NORLEN_API void NORLEN_CALL QZReleaseMsgSymbol(void* hSymbol) {
   // The library allocates the snapshot on the run time's heap, which is ours too: its destructor
   // runs in the library and the storage is freed here.

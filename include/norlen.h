@@ -8,7 +8,26 @@
  *
  * Exported functions return 1 for success and 0 for failure (int), null for failure (pointer),
  * or the value and 0 for failure (the symbol getters). No export lets an exception escape: a
- * call that runs out of memory returns its failure result instead.
+ * call that runs out of memory, or whose call into the messaging or logging library throws
+ * (a C++ exception of the compiler that library was built with included), returns its failure
+ * result instead.
+ *
+ * Threads: QZMInit, QZMFini and QZMCheckConnect must not run while any other export runs, on
+ * this thread or another one: they make, end or replace what the other exports use. A client
+ * that calls exports from a second thread (a timer's, say) keeps those three apart from it.
+ *
+ * Messages: each one is posted on the messaging library's thread that delivered the
+ * notification. While several of its threads deliver at once, WM_QZNOTIFY messages may arrive
+ * out of slot order (slot 8 before slot 7), and a slot may hold a newer record by the time its
+ * message is read. In a 64-bit process WPARAM and LPARAM are 64 bits wide: wParam (a kind, or a
+ * completion value, a signed 32-bit number) arrives sign-extended, so read it as (int)wParam;
+ * lParam (a slot, a text id or a cookie, never negative as 32-bit values) arrives
+ * zero-extended, so read a slot or text id as (int)lParam and a cookie as (unsigned long)lParam.
+ * In a 32-bit process a cookie above 0x7FFFFFFF arrives as a negative lParam, and
+ * (unsigned long)lParam reads it back just the same.
+ *
+ * Cookies are unsigned long: 32 bits on Windows (64-bit Windows too) and on 32-bit Linux, 64 bits
+ * on 64-bit Linux; their values are 1 to 0xFFFFFFFF on every platform.
  *
  * On 32-bit Windows every export is __stdcall and exported under its plain name (QZMInit). */
 #ifndef NORLEN_H_
@@ -125,17 +144,19 @@ typedef struct MSGParamQuery {
 } MSGParamQuery;
 
 /* One query's answer as QZMGetQueryInfo gives it (our addition): what IMSGData gives, without
-   its records. The struct begins with its own size so it can grow: a client sets nSize to
-   sizeof(NorlenQueryInfo) as it knows it. 52 bytes. */
+   its records. The struct begins with its own size so it can grow: the client passes
+   sizeof(NorlenQueryInfo), as it knows it, in the call's nSize, and the library writes the
+   number of bytes it filled to cbSize (whatever the client put there is overwritten). 52
+   bytes. */
 typedef struct NorlenQueryInfo {
-  uint32_t cbSize;  /* bytes filled */
-  int32_t Value;    /* the completion value (GetValue) */
-  int32_t RecCount; /* RecCount as the answer gives it (GetRecCount) */
-  int32_t Count;    /* records held (GetCount) */
-  int32_t RecSize;  /* bytes per record; 0 without records (GetRecSize) */
-  char Rebuild;     /* the Rebuild character, '0' when none (GetRebuild) */
-  unsigned char Reserved[3];
-  unsigned char Head[28]; /* the head bytes (GetHead) */
+  uint32_t cbSize;           /* bytes filled */
+  int32_t Value;             /* the completion value (GetValue) */
+  int32_t RecCount;          /* RecCount as the answer gives it (GetRecCount) */
+  int32_t Count;             /* records held (GetCount) */
+  int32_t RecSize;           /* bytes per record; 0 without records (GetRecSize) */
+  char Rebuild;              /* the Rebuild character, '0' when none (GetRebuild) */
+  unsigned char Reserved[3]; /* zero */
+  unsigned char Head[28];    /* the head bytes (GetHead) */
 } NorlenQueryInfo;
 
 #pragma pack(pop)
@@ -259,7 +280,9 @@ struct IMSGData {
 #endif
 
 /* Counters since QZMInit, read with QZMGetStats. The struct begins with its own size so it can
-   grow: a client sets cbSize to sizeof(NorlenStats) as it knows it. */
+   grow: the client passes sizeof(NorlenStats), as it knows it, in the call's nSize, and the
+   library writes the number of bytes it filled to cbSize (whatever the client put there is
+   overwritten). 216 bytes. */
 typedef struct NorlenStats {
   uint32_t cbSize;
   uint32_t Reserved;
@@ -271,7 +294,8 @@ typedef struct NorlenStats {
   uint64_t PullsRefused;      /* slot out of range, or no ring storage */
   uint64_t TextsStored;
   uint64_t TextsTaken;
-  uint64_t TextsEvicted; /* oldest texts freed to keep at most NORLEN_MAX_TEXTS */
+  uint64_t TextsEvicted; /* texts freed before they were taken: the oldest, to keep at most
+                            NORLEN_MAX_TEXTS, and one still held under an id that came round */
   uint64_t QueriesSent;
   uint64_t CompletionsAccepted;
   uint64_t CompletionsIgnored; /* cookie not outstanding */
@@ -280,6 +304,10 @@ typedef struct NorlenStats {
   uint64_t ResultsPurged;
   uint64_t SinkRegistrations; /* fresh sinks registered by QZMCheckConnect */
 } NorlenStats;
+
+NORLEN_STATIC_ASSERT(sizeof(NorlenStats) == 216, "NorlenStats is 216 bytes");
+NORLEN_STATIC_ASSERT(offsetof(NorlenStats, Recorded) == 8, "Recorded at 8");
+NORLEN_STATIC_ASSERT(offsetof(NorlenStats, SinkRegistrations) == 208, "SinkRegistrations at 208");
 
 #ifdef __cplusplus
 extern "C" {
@@ -301,7 +329,9 @@ NORLEN_API void NORLEN_CALL QZMGetNotify(int nSlot, unsigned char* pBuffer, int*
 /* Texts of kind 10. QZMGetTextLength gives the text's length in bytes (0: no such text, or
    empty). QZMTakeText copies the text (no terminator) and removes it, only when nBufferSize is
    at least its length; otherwise, or without such a text, it returns 0 and keeps it. Ids run
-   on across fresh sinks and restarts, so an id from an older message never names a newer text. */
+   from 1 to 0x7FFFFFFF and then from 1 again, on across fresh sinks and restarts: an id from an
+   older message names no newer text until 0x7FFFFFFF more texts have come. A text still held
+   when its id comes round is replaced by the new one, and counts as evicted (TextsEvicted). */
 NORLEN_API int NORLEN_CALL QZMGetTextLength(int nId);
 NORLEN_API int NORLEN_CALL QZMTakeText(int nId, unsigned char* pBuffer, int nBufferSize);
 
@@ -324,14 +354,40 @@ NORLEN_API long NORLEN_CALL QZGetMsgSymbolData(void* hSymbol, unsigned char** pp
                                                long lArg1, long lArg2);
 
 /* Queries. QZMQuery writes a new cookie and returns 1 when the library took the request; a null
-   param or cookie returns 0 and changes nothing. */
+   param or cookie returns 0 and changes nothing. The cookie is outstanding from then on, until
+   QZMRelease or QZMCancel ends it; an answer for a cookie that is not outstanding is dropped. A
+   new cookie skips every cookie still outstanding or still carried by a stored result, so the
+   first cookie after a restart need not be 1. */
 NORLEN_API int NORLEN_CALL QZMQuery(MSGParamQuery* param, unsigned long* cookie);
+/* Ends an outstanding cookie and asks the library to drop its request: later answers for it are
+   dropped. Returns 1 when the cookie was outstanding and the library took the cancel. Returns 0
+   and changes nothing when the cookie is not outstanding (never issued, released or cancelled);
+   returns 0 with the cookie ended all the same when no client is started (after QZMFini) or the
+   library refuses. An answer that arrived before the cancel stays: QZMGetInterfaceQuery still
+   hands it out, and QZMRelease releases it (returning 0, as the cookie is no longer
+   outstanding). */
 NORLEN_API int NORLEN_CALL QZMCancel(unsigned long cookie);
+/* Writes to *ppData the answer of the cookie, the first of its results not yet released, and
+   returns 1; the same pointer on every call until QZMRelease, also after QZMCancel and QZMFini.
+   Returns 0 and leaves *ppData as it was without such a result, while its answer is still being
+   parsed, and with a null ppData (QZMGetInterfaceQuery(cookie, NULL) looks nothing up). Writes a
+   log line when it returns 1. */
 NORLEN_API int NORLEN_CALL QZMGetInterfaceQuery(unsigned long cookie, IMSGData** ppData);
+/* Releases the result that QZMGetInterfaceQuery hands out for the cookie (the pointer is invalid
+   from then on; the library frees the result later), ends the cookie and tells the library.
+   Returns 1 when all three happened. Returns 0 and changes nothing when the cookie has no result
+   left to release: no answer has arrived, or every one is released already (an answer still
+   being parsed counts as arrived: it is released, and its message may still come). It
+   releases the result but still returns 0 when the cookie is no longer outstanding (the second
+   answer of a cookie answered twice, whose first release ended it, or a cookie ended with
+   QZMCancel), when no client is started (after QZMFini), and when the library refuses. */
 NORLEN_API int NORLEN_CALL QZMRelease(unsigned long cookie);
 
-/* Fills at most nSize bytes of *pStats, sets cbSize to the number of bytes filled, and returns
-   1; returns 0 (writing nothing) before QZMInit, after QZMFini, or with a null pointer. */
+/* Fills the first nSize bytes of *pStats (at most sizeof(NorlenStats)), sets cbSize to the
+   number of bytes filled, and returns 1. With nSize 1 to 3 only that many bytes of cbSize itself
+   are written (the low bytes of the value nSize, little-endian). Returns 0, writing nothing,
+   with nSize 0 or negative, a null pointer, before QZMInit and after QZMFini. After a QZMInit
+   that failed it returns 1, with the counters as that start left them, until QZMFini. */
 NORLEN_API int NORLEN_CALL QZMGetStats(NorlenStats* pStats, int nSize);
 
 /* A query's answer by cookie, for clients that cannot call IMSGData (our additions: on 32-bit
@@ -340,12 +396,14 @@ NORLEN_API int NORLEN_CALL QZMGetStats(NorlenStats* pStats, int nSize);
    (with two answers for one cookie, the second once the first is released), also after
    QZMFini. Unlike it they write no log line; they change nothing. Any thread: a release on
    another thread at the same time cannot free the result under the call.
-   QZMGetQueryInfo fills at most nSize bytes of *pInfo, sets cbSize to the number of bytes
-   filled and returns 1; without such a result, with a null pointer or nSize <= 0 it returns 0
-   and writes nothing.
+   QZMGetQueryInfo fills the first nSize bytes of *pInfo (at most sizeof(NorlenQueryInfo)), sets
+   cbSize to the number of bytes filled and returns 1; with nSize 1 to 3 only that many bytes of
+   cbSize itself are written (the low bytes of the value nSize, little-endian). Without such a
+   result, with a null pointer, or with nSize 0 or negative it returns 0 and writes nothing.
    QZMGetQueryRecords copies every record back to back and returns 1 when nSize is exactly
-   RecSize * Count (0 without records; pBuffer may then be null); otherwise, or without such a
-   result, it returns 0 and writes nothing: the all-or-nothing copy of GetRecords. */
+   RecSize * Count; with no records (an nSize of exactly 0) pBuffer may be null and it returns 1.
+   A null pBuffer with the exact size of one or more records returns 0. Otherwise, or without
+   such a result, it returns 0 and writes nothing: the all-or-nothing copy of GetRecords. */
 NORLEN_API int NORLEN_CALL QZMGetQueryInfo(unsigned long cookie, NorlenQueryInfo* pInfo, int nSize);
 NORLEN_API int NORLEN_CALL QZMGetQueryRecords(unsigned long cookie, unsigned char* pBuffer,
                                               int nSize);

@@ -8,6 +8,7 @@
 #include "counters/counters.h"
 #include "norlen.h"
 #include "platform/guarded.h"
+#include "platform/vendor_call.h"
 
 extern "C" {
 
@@ -26,10 +27,12 @@ NORLEN_API int NORLEN_CALL QZMInit(HWND hWnd, int nInitParam, const char* pszIni
     if (!theApp.m_pMsgClient->Init(hWnd, nInitParam, pszInitText, pszInitText2)) return 0;
     const int nLogged = Guarded(0, [&] {
       const CString folder = LogFolder();
-      theLog.storage(folder.GetString(), "RK", "Norlen", true, false);
-      theLog(CRKLog::LvlTrace)
-          .Write("Norlen Init: %d %s", static_cast<int>(reinterpret_cast<intptr_t>(hWnd)),
-                 pszInitText != nullptr ? pszInitText : "");
+      VendorCall([&] {
+        theLog.storage(folder.GetString(), "RK", "Norlen", true, false);
+        theLog(CRKLog::LvlTrace)
+            .Write("Norlen Init: %d %s", static_cast<int>(reinterpret_cast<intptr_t>(hWnd)),
+                   pszInitText != nullptr ? pszInitText : "");
+      });
       return 1;
     });
     if (!nLogged) {
@@ -44,7 +47,7 @@ NORLEN_API int NORLEN_CALL QZMInit(HWND hWnd, int nInitParam, const char* pszIni
 
 NORLEN_API void NORLEN_CALL QZMFini(void) {
   theApp.Shutdown();
-  GuardedVoid([] { theLog(CRKLog::LvlTrace).Write("Norlen Fini"); });
+  GuardedVoid([] { VendorCall([] { theLog(CRKLog::LvlTrace).Write("Norlen Fini"); }); });
 }
 
 NORLEN_API void NORLEN_CALL QZMCheckConnect(void) {

@@ -6,6 +6,7 @@
 #include "counters/counters.h"
 #include "norlen.h"
 #include "platform/guarded.h"
+#include "platform/vendor_call.h"
 #include "query/request_text.h"
 #include "result/query_result.h"
 
@@ -52,11 +53,13 @@ NORLEN_API int NORLEN_CALL QZMQuery(MSGParamQuery* param, unsigned long* cookie)
     // Registered before the library sees the request, so an answer that arrives while
     // ExecReq still runs is accepted.
     theApp.m_cookieList.Add(nCookie);
-    theLog(CRKLog::LvlTrace)
-        .Write("QZMQuery: cookie=%d BID=%s Key=%s TradeDate=%d ResetSeed=%d RecCount=%d",
-               LogCookie(*cookie), bid.GetString(), key.GetString(),
-               static_cast<int>(param->TradeDate), static_cast<int>(param->ResetSeed),
-               static_cast<int>(param->RecCount));
+    VendorCall([&] {
+      theLog(CRKLog::LvlTrace)
+          .Write("QZMQuery: cookie=%d BID=%s Key=%s TradeDate=%d ResetSeed=%d RecCount=%d",
+                 LogCookie(*cookie), bid.GetString(), key.GetString(),
+                 static_cast<int>(param->TradeDate), static_cast<int>(param->ResetSeed),
+                 static_cast<int>(param->RecCount));
+    });
     CountOne(NorlenCounters().m_nQueriesSent);
     return pClient->ExecReq(nCookie, request);
   });
@@ -67,7 +70,7 @@ NORLEN_API int NORLEN_CALL QZMCancel(unsigned long cookie) {
     if (!theApp.m_cookieList.Remove(cookie)) return 0;
     CMsgClient* pClient = theApp.m_pMsgClient;
     if (pClient == nullptr) return 0;
-    theLog(CRKLog::LvlTrace).Write("QZMCancel: cookie=%d", LogCookie(cookie));
+    VendorCall([&] { theLog(CRKLog::LvlTrace).Write("QZMCancel: cookie=%d", LogCookie(cookie)); });
     return pClient->CancelReq(cookie);
   });
 }
@@ -82,9 +85,11 @@ NORLEN_API int NORLEN_CALL QZMGetInterfaceQuery(unsigned long cookie, IMSGData**
     const int nCount = pData->GetCount();
     const int nRecCount = pData->GetRecCount();
     const char chRebuild = pData->GetRebuild();
-    theLog(CRKLog::LvlTrace)
-        .Write("QZMGetInterfaceQuery: cookie=%d Rebuild=%c RecCount=%d Count=%d", LogCookie(cookie),
-               static_cast<int>(chRebuild), nRecCount, nCount);
+    VendorCall([&] {
+      theLog(CRKLog::LvlTrace)
+          .Write("QZMGetInterfaceQuery: cookie=%d Rebuild=%c RecCount=%d Count=%d",
+                 LogCookie(cookie), static_cast<int>(chRebuild), nRecCount, nCount);
+    });
     return 1;
   });
 }
@@ -95,7 +100,7 @@ NORLEN_API int NORLEN_CALL QZMRelease(unsigned long cookie) {
     if (!theApp.m_cookieList.Remove(cookie)) return 0;
     CMsgClient* pClient = theApp.m_pMsgClient;
     if (pClient == nullptr) return 0;
-    theLog(CRKLog::LvlTrace).Write("QZMRelease: cookie=%d", LogCookie(cookie));
+    VendorCall([&] { theLog(CRKLog::LvlTrace).Write("QZMRelease: cookie=%d", LogCookie(cookie)); });
     return pClient->ReleaseReq(cookie);
   });
 }

@@ -5,6 +5,7 @@
 #include "core/norlen_app.h"
 #include "norlen.h"
 #include "platform/guarded.h"
+#include "platform/vendor_call.h"
 
 namespace {
 
@@ -24,7 +25,9 @@ unsigned StatusBits(long nStatus) noexcept {
   return static_cast<unsigned>(static_cast<uint32_t>(nStatus));
 }
 
-void LogError(const CString& message) { theLog(CRKLog::LvlError).Write("%s", message.GetString()); }
+void LogError(const CString& message) {
+  VendorCall([&] { theLog(CRKLog::LvlError).Write("%s", message.GetString()); });
+}
 
 }  // namespace
 
@@ -35,7 +38,7 @@ NORLEN_API int NORLEN_CALL QZMsgConnect(const char* pszID, int nMode) {
     CCApplication* pApp = App();
     if (pApp == nullptr) return 0;
     const CString id(pszID);
-    const long nStatus = pApp->MsgConnect(id, LibraryMode(nMode));
+    const long nStatus = VendorCall([&] { return pApp->MsgConnect(id, LibraryMode(nMode)); });
     if (nStatus >= 0) return 1;
     CString message;
     message.Format("QZMsgConnect Error:%x ID=%s Mode=%d", StatusBits(nStatus), id.GetString(),
@@ -47,7 +50,10 @@ NORLEN_API int NORLEN_CALL QZMsgConnect(const char* pszID, int nMode) {
 
 NORLEN_API void NORLEN_CALL QZMsgDisconnect(const char* pszID) {
   GuardedVoid([&] {
-    if (CCApplication* pApp = App()) pApp->MsgDisconnect(CString(pszID));
+    CCApplication* pApp = App();
+    if (pApp == nullptr) return;
+    const CString id(pszID);
+    VendorCall([&] { pApp->MsgDisconnect(id); });
   });
 }
 
@@ -57,7 +63,7 @@ NORLEN_API int NORLEN_CALL QZAddMsg(const char* pszID, const char* pszKey, int n
     if (pApp == nullptr) return 0;
     const CString id(pszID);
     const CString key(pszKey);
-    const long nStatus = pApp->AddMsg(id, key, LibraryMode(nMode));
+    const long nStatus = VendorCall([&] { return pApp->AddMsg(id, key, LibraryMode(nMode)); });
     if (nStatus >= 0) return 1;
     CString message;
     message.Format("QZAddMsg Error:%x ID=%s Key=%s Mode=%d", StatusBits(nStatus), id.GetString(),
@@ -69,19 +75,31 @@ NORLEN_API int NORLEN_CALL QZAddMsg(const char* pszID, const char* pszKey, int n
 
 NORLEN_API void NORLEN_CALL QZRemoveMsg(const char* pszID, const char* pszKey) {
   GuardedVoid([&] {
-    if (CCApplication* pApp = App()) pApp->RemoveMsg(CString(pszID), CString(pszKey));
+    CCApplication* pApp = App();
+    if (pApp == nullptr) return;
+    const CString id(pszID);
+    const CString key(pszKey);
+    VendorCall([&] { pApp->RemoveMsg(id, key); });
   });
 }
 
 NORLEN_API void NORLEN_CALL QZMsgClearBuffer(const char* pszID, const char* pszKey) {
   GuardedVoid([&] {
-    if (CCApplication* pApp = App()) pApp->ClearBuffer(CString(pszID), CString(pszKey));
+    CCApplication* pApp = App();
+    if (pApp == nullptr) return;
+    const CString id(pszID);
+    const CString key(pszKey);
+    VendorCall([&] { pApp->ClearBuffer(id, key); });
   });
 }
 
 NORLEN_API void NORLEN_CALL QZMsgUpdateData(const char* pszID, const char* pszKey) {
   GuardedVoid([&] {
-    if (CCApplication* pApp = App()) pApp->UpdateData(CString(pszID), CString(pszKey));
+    CCApplication* pApp = App();
+    if (pApp == nullptr) return;
+    const CString id(pszID);
+    const CString key(pszKey);
+    VendorCall([&] { pApp->UpdateData(id, key); });
   });
 }
 

@@ -4,6 +4,7 @@
 #include "core/norlen_app.h"
 #include "norlen.h"
 #include "platform/guarded.h"
+#include "platform/vendor_call.h"
 
 namespace {
 CCMsgSymbol* Symbol(void* hSymbol) noexcept { return static_cast<CCMsgSymbol*>(hSymbol); }
@@ -19,26 +20,35 @@ NORLEN_API void* NORLEN_CALL QZGetMsgSymbol(const char* pszID, const char* pszKe
   });
 }
 
+// Each call on the handle is guarded as every call into the library is: what the library
+// throws ends as the call's failure value.
 NORLEN_API void NORLEN_CALL QZReleaseMsgSymbol(void* hSymbol) {
-  // Both modules allocate from the one process heap, so the library's object is freed here.
-  delete Symbol(hSymbol);
+  // The library allocates the snapshot on the run time's heap, which is ours too: its destructor
+  // runs in the library and the storage is freed here.
+  GuardedVoid([&] { DeleteVendorObject(Symbol(hSymbol)); });
 }
 
 NORLEN_API long NORLEN_CALL QZGetMsgSymbolCount(void* hSymbol) {
   if (hSymbol == nullptr) return 0;
   long nCount = 0;
-  return Symbol(hSymbol)->GetCount(&nCount) < 0 ? 0 : nCount;
+  return Guarded(0L, [&] {
+    return VendorCall([&] { return Symbol(hSymbol)->GetCount(&nCount); }) < 0 ? 0 : nCount;
+  });
 }
 
 NORLEN_API long NORLEN_CALL QZGetMsgSymbolResetSeed(void* hSymbol) {
   if (hSymbol == nullptr) return 0;
   long nSeed = 0;
-  return Symbol(hSymbol)->GetResetSeed(&nSeed) < 0 ? 0 : nSeed;
+  return Guarded(0L, [&] {
+    return VendorCall([&] { return Symbol(hSymbol)->GetResetSeed(&nSeed); }) < 0 ? 0 : nSeed;
+  });
 }
 
 NORLEN_API int NORLEN_CALL QZGetMsgSymbolHeader(void* hSymbol, MsgHeader* pHeader) {
   if (hSymbol == nullptr) return 0;
-  return Symbol(hSymbol)->GetHeader(pHeader) < 0 ? 0 : 1;
+  return Guarded(0, [&] {
+    return VendorCall([&] { return Symbol(hSymbol)->GetHeader(pHeader); }) < 0 ? 0 : 1;
+  });
 }
 
 NORLEN_API long NORLEN_CALL QZGetMsgSymbolData(void* hSymbol, unsigned char** ppData, long* plOut,
@@ -46,7 +56,11 @@ NORLEN_API long NORLEN_CALL QZGetMsgSymbolData(void* hSymbol, unsigned char** pp
   if (hSymbol == nullptr) return 0;
   long nFirst = 0;
   long nSecond = 0;
-  if (Symbol(hSymbol)->GetData(lArg1, lArg2, &nFirst, &nSecond, ppData) < 0) return 0;
+  const long nStatus = Guarded(-1L, [&] {
+    return VendorCall(
+        [&] { return Symbol(hSymbol)->GetData(lArg1, lArg2, &nFirst, &nSecond, ppData); });
+  });
+  if (nStatus < 0) return 0;
   if (nFirst == 0 || nSecond == 0) return 0;
   if (plOut != nullptr) *plOut = nFirst;
   return nSecond;

@@ -3,6 +3,7 @@
 #include "counters/counters.h"
 #include "platform/ansi.h"
 #include "platform/guarded.h"
+#include "platform/vendor_call.h"
 
 CMsgClient::CMsgClient(CCookieList* pCookies, CQueryStore* pQueries, CTextIds* pTextIds) noexcept
     : m_pApp(nullptr),
@@ -17,7 +18,11 @@ CMsgClient::CMsgClient(CCookieList* pCookies, CQueryStore* pQueries, CTextIds* p
 
 CMsgClient::~CMsgClient() {
   DestroySink();
-  delete m_pApp;
+  DestroyApp();
+}
+
+void CMsgClient::DestroyApp() noexcept {
+  GuardedVoid([&] { DeleteVendorObject(m_pApp); });
   m_pApp = nullptr;
 }
 
@@ -27,13 +32,12 @@ int CMsgClient::Init(HWND hWnd, int nInitParam, const char* pszInitText,
   m_hWnd = hWnd;
   const bool bLoaded = Guarded(false, [&] {
     m_strInitText = pszInitText;
-    m_pApp = new CCApplication;
-    return m_pApp->Load() >= 0;
+    m_pApp = NewVendorObject<CCApplication>();
+    return VendorCall([&] { return m_pApp->Load(); }) >= 0;
   });
   // Nothing is registered unless the sink was made, so the application object goes alone.
   if (!bLoaded || !RegisterNewSink()) {
-    delete m_pApp;
-    m_pApp = nullptr;
+    DestroyApp();
     return 0;
   }
   return 1;
@@ -41,7 +45,19 @@ int CMsgClient::Init(HWND hWnd, int nInitParam, const char* pszInitText,
 
 void CMsgClient::DestroySink() noexcept {
   if (m_pSink == nullptr) return;
-  if (m_pApp != nullptr) m_pApp->RemoveNotifyInProc(m_nNotifyId);
+  if (m_pApp != nullptr) {
+    const bool bRemoved = Guarded(false, [&] {
+      VendorCall([&] { m_pApp->RemoveNotifyInProc(m_nNotifyId); });
+      return true;
+    });
+    if (!bRemoved) {
+      // The library threw instead of returning, so it may still call the sink: it is left to
+      // the library, ring and all, rather than freed under a call.
+      m_pSink = nullptr;
+      m_nNotifyId = 0;
+      return;
+    }
+  }
   m_pSink->ReleaseRing();
   delete m_pSink;
   m_pSink = nullptr;
@@ -53,7 +69,17 @@ bool CMsgClient::RegisterNewSink() noexcept {
       Guarded<CMsgNotifySink*>(nullptr, [&] { return new CMsgNotifySink(m_pQueries, m_pTextIds); });
   if (m_pSink == nullptr) return false;
   m_pSink->Init(m_hWnd);
-  m_pApp->AddNotifyInProc(m_pSink, &m_nNotifyId);
+  m_nNotifyId = 0;
+  const bool bAdded = Guarded(false, [&] {
+    VendorCall([&] { m_pApp->AddNotifyInProc(m_pSink, &m_nNotifyId); });
+    return true;
+  });
+  if (!bAdded) {
+    // The library threw: a number it wrote is unregistered before the sink goes, so it calls
+    // no sink that is gone.
+    DestroySink();
+    return false;
+  }
   return true;
 }
 
@@ -70,7 +96,7 @@ void CMsgClient::CheckConnect() noexcept {
 
 CCMsgSymbol* CMsgClient::GetSymbol(const CString& id, const CString& key, long* pStatus) {
   CCMsgSymbol* pSymbol = nullptr;
-  const long nStatus = m_pApp->GetSymbol(id, key, &pSymbol);
+  const long nStatus = VendorCall([&] { return m_pApp->GetSymbol(id, key, &pSymbol); });
   if (pStatus != nullptr) *pStatus = nStatus;
   return nStatus < 0 ? nullptr : pSymbol;
 }
@@ -119,15 +145,15 @@ unsigned long CMsgClient::NewCookie() noexcept {
 int CMsgClient::ExecReq(unsigned long cookie, const CString& request) {
   if (m_pApp == nullptr) return 0;
   const CString text = AnsiRoundTrip(request);
-  return m_pApp->ExecReq(text, cookie) >= 0 ? 1 : 0;
+  return VendorCall([&] { return m_pApp->ExecReq(text, cookie); }) >= 0 ? 1 : 0;
 }
 
 int CMsgClient::CancelReq(unsigned long cookie) {
   if (m_pApp == nullptr) return 0;
-  return m_pApp->CancelReq(cookie) >= 0 ? 1 : 0;
+  return VendorCall([&] { return m_pApp->CancelReq(cookie); }) >= 0 ? 1 : 0;
 }
 
 int CMsgClient::ReleaseReq(unsigned long cookie) {
   if (m_pApp == nullptr) return 0;
-  return m_pApp->ReleaseReq(cookie) >= 0 ? 1 : 0;
+  return VendorCall([&] { return m_pApp->ReleaseReq(cookie); }) >= 0 ? 1 : 0;
 }

@@ -62,11 +62,15 @@ class CMsgClient {
 
  private:
   // Makes a sink bound to m_hWnd and registers it with the application object, which must
-  // exist; false (no sink, nothing registered) when the sink cannot be made.
+  // exist; false (no sink, nothing registered) when the sink cannot be made or the library
+  // throws while it registers it.
   bool RegisterNewSink() noexcept;
   // Unregisters the sink (when there is an application object), frees its ring and destroys
-  // it; afterwards there is no sink and no registration number. Without a sink, nothing.
+  // it; afterwards there is no sink and no registration number. Without a sink, nothing. When
+  // unregistering throws, the sink is let go without being destroyed.
   void DestroySink() noexcept;
+  // Destroys the application object, if any; a destructor that throws is ignored.
+  void DestroyApp() noexcept;
 };
 
 #endif  // NORLEN_CORE_MSG_CLIENT_H_

@@ -3,20 +3,25 @@
 #include "core/msg_client.h"
 #include "platform/guarded.h"
 #include "platform/module.h"
+#include "result/record_buffers.h"
 
-// Built in this order and destroyed in the reverse one: theApp, theLog, then the unload guard.
+// Built in this order and destroyed in the reverse one: theApp, theLog, then the unload guard
+// (which makes the record buffer keeper while it is built).
 CNorlenApp theApp;
 CRKLog theLog;
 
 namespace {
 
-// Ends a messaging client that the program left running when the module is unloaded. It is
-// destroyed first, while theLog still exists, so that no notification (and no log line of one)
-// reaches the module's code once it is gone. At process exit on Windows the library's threads
-// are already gone: nothing may be waited for, and the process takes everything with it.
+// Ends a messaging client that the program left running when the module is unloaded, and stops
+// the purge worker. It is destroyed first, while theLog still exists, so that no notification
+// (and no log line of one) reaches the module's code once it is gone. What those threads use
+// must outlast it: theApp and theLog are built before it, and the keeper of large record
+// buffers, which a thread parsing a large answer or a purge tick touches, is made while it is
+// built, so every one of them is destroyed after it. At process exit on Windows the library's
+// threads are already gone: nothing may be waited for, and the process takes everything with it.
 class CUnloadGuard {
  public:
-  CUnloadGuard() = default;
+  CUnloadGuard() noexcept { OpenRecordBuffers(); }
   CUnloadGuard(const CUnloadGuard&) = delete;
   CUnloadGuard& operator=(const CUnloadGuard&) = delete;
   ~CUnloadGuard() {

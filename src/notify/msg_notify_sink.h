@@ -62,7 +62,7 @@ class CMsgNotifySink final : public IIQZMsgNotify {
   // The text table. AddText stores a copy under a new id and posts WM_QZNOTIFY (10, id) under
   // the text lock; at most kMaxTexts texts are kept, and one more frees the oldest one still
   // held (taken texts are no longer held). An id issued again while its old text is still
-  // held replaces that text, which then counts as the newest. O(1) amortised. Returns 1, or 0
+  // held replaces that text (counted as evicted), and the new one counts as the newest. O(1) amortised. Returns 1, or 0
   // when memory ran out (nothing stored or freed, nothing posted). Library threads.
   int AddText(const CString& text) noexcept NL_EXCLUDES(m_csText);
   // Copies the text with id nId (no terminator) into pBuffer and removes it, when nBufferSize

@@ -10,7 +10,6 @@ CNotifyRing::CNotifyRing() noexcept
     : m_pRecords(nullptr),
       m_nCapacity(0),
       m_nWrite(0),
-      m_nLast(0),
       m_pUnread(nullptr),
       m_counts{},
       m_bCounted(false) {}
@@ -54,7 +53,6 @@ void CNotifyRing::Free() noexcept {
     m_pUnread = nullptr;
     m_nCapacity = 0;
     m_nWrite = 0;
-    m_nLast = 0;
   }
   if (m_bCounted) NorlenCounters().Unregister(&m_counts);
   m_bCounted = false;
@@ -85,29 +83,6 @@ void CNotifyRing::StoreOne(unsigned nSlot, const NotifyRecord& record) noexcept 
   m_pUnread[nSlot] = 1;
 }
 
-unsigned CNotifyRing::Push(const NotifyRecord* pRecords, unsigned nCount) noexcept {
-  CSingleLock lock(&m_csRing);
-  if (m_pRecords == nullptr) return 0;
-  const unsigned m = nCount < m_nCapacity ? nCount : m_nCapacity;
-  const unsigned nRoom = m_nCapacity - m_nWrite;
-  const unsigned first = m < nRoom ? m : nRoom;
-  // m_nLast is set directly: the lock is held already, and taking it again through SetLast
-  // would cost a second lock and unlock per push.
-  if (first > 0) {
-    for (unsigned i = 0; i < first; ++i) StoreOne(m_nWrite + i, pRecords[i]);
-    m_nWrite += first;
-    m_nLast = m_nWrite - 1;
-    if (m_nWrite >= m_nCapacity) m_nWrite = 0;
-  }
-  const unsigned rest = m - first;
-  if (rest > 0) {
-    for (unsigned i = 0; i < rest; ++i) StoreOne(i, pRecords[first + i]);
-    m_nWrite = rest;
-    m_nLast = rest - 1;
-  }
-  return m_nLast;
-}
-
 unsigned CNotifyRing::Record(const NotifyRecord& record) noexcept {
   CSingleLock lock(&m_csRing);
   if (m_pRecords == nullptr) {
@@ -115,9 +90,9 @@ unsigned CNotifyRing::Record(const NotifyRecord& record) noexcept {
     CountOne(NorlenCounters().m_nPosted);
     return 0;
   }
-  StoreOne(m_nWrite, record);
-  m_nLast = m_nWrite;
-  m_nWrite = m_nWrite + 1 < m_nCapacity ? m_nWrite + 1 : 0;
+  const unsigned nSlot = m_nWrite;
+  StoreOne(nSlot, record);
+  m_nWrite = nSlot + 1 < m_nCapacity ? nSlot + 1 : 0;
   if (m_bCounted) {
     AddOne(m_counts.m_nRecorded[record.Kind]);
     AddOne(m_counts.m_nPosted);
@@ -125,12 +100,7 @@ unsigned CNotifyRing::Record(const NotifyRecord& record) noexcept {
     CountOne(NorlenCounters().m_nRecorded[record.Kind]);
     CountOne(NorlenCounters().m_nPosted);
   }
-  return m_nLast;
-}
-
-void CNotifyRing::SetLast(unsigned nIndex) noexcept {
-  CSingleLock lock(&m_csRing);
-  m_nLast = nIndex;
+  return nSlot;
 }
 
 bool CNotifyRing::Read(unsigned nSlot, unsigned char* pBuffer, int* pKind) noexcept {

@@ -21,16 +21,12 @@ class CNotifyRing {
   int Allocate(unsigned n) noexcept;
   // Releases the storage; the ring then has no capacity. Called after unregistration.
   void Free() noexcept;
-  // Stores nCount records (at most one full ring) at the write position under the ring lock
-  // and returns the slot written last; 0 without storage. Any thread.
-  unsigned Push(const NotifyRecord* pRecords, unsigned nCount) noexcept NL_EXCLUDES(m_csRing);
-  // Pushes one record (Push with a count of 1) and counts it, and the post that is to announce
-  // it, in the ring's counter block under the same hold of the lock; returns its slot. Without
-  // storage counts the same directly in the module's counters and returns 0. Any thread.
+  // The ring's one write path: stores the record at the write position, which then moves on
+  // (after the last slot to slot 0), and counts it, and the post that is to announce it, in the
+  // ring's counter block under the same hold of the lock; returns its slot. Overwriting a slot
+  // no pull has read since its last write counts as an unread record lost. Without storage it
+  // counts the same directly in the module's counters and returns 0. Any thread.
   unsigned Record(const NotifyRecord& record) noexcept NL_EXCLUDES(m_csRing);
-  // Sets the last-written slot under the ring lock. Push sets it itself, under the one lock it
-  // takes per push.
-  void SetLast(unsigned nIndex) noexcept;
   // Copies the Length payload bytes of slot nSlot to pBuffer and its kind to *pKind. Returns
   // false, writing nothing, for a slot outside the ring, a ring without storage or a null
   // pointer. Any thread.
@@ -50,7 +46,6 @@ class CNotifyRing {
   // may test it before locking.
   unsigned m_nCapacity;
   unsigned m_nWrite NL_GUARDED_BY(m_csRing);
-  unsigned m_nLast NL_GUARDED_BY(m_csRing);
   // One flag per slot: 1 while the slot holds a record no client has pulled yet, so that an
   // overwrite can be counted as lost.
   unsigned char* m_pUnread NL_GUARDED_BY(m_csRing);

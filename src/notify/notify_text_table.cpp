@@ -72,7 +72,11 @@ int CMsgNotifySink::AddText(const CString& text) noexcept {
       })) {
     return 0;
   }
-  if (bReplacing) Unlink(*pEntry);
+  if (bReplacing) {
+    // The client can no longer take the old text, as if it had been evicted: so it is counted.
+    Unlink(*pEntry);
+    CountOne(NorlenCounters().m_nTextsEvicted);
+  }
   LinkNewest(nId, pEntry);
   // Only once the new text is stored, so that running out of memory frees no older text.
   if (m_mapText.GetCount() > kMaxTexts) EvictOldest();

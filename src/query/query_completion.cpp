@@ -3,6 +3,7 @@
 // counts as activity.
 #include "counters/counters.h"
 #include "platform/guarded.h"
+#include "platform/vendor_call.h"
 #include "query/cookie_list.h"
 #include "query/query_store.h"
 #include "result/query_result.h"
@@ -28,7 +29,12 @@ CQueryStore::Completion CQueryStore::Complete(long status, unsigned long cookie,
     pResult->Parse(value, data, length);
     // From here on the result is complete; the purge may take it once it is released.
     MarkParsed(pResult);
-    (*m_pLog)(CRKLog::LvlTrace).Write("Req Notify: cookie=%d", static_cast<int>(cookie));
+    // A line the logger fails to write loses nothing: the answer is stored and announced.
+    GuardedVoid([&] {
+      VendorCall([&] {
+        (*m_pLog)(CRKLog::LvlTrace).Write("Req Notify: cookie=%d", static_cast<int>(cookie));
+      });
+    });
     CountOne(NorlenCounters().m_nCompletionsAccepted);
     return Completion::kStored;
   });

@@ -79,8 +79,11 @@ class CBufferKeeper {
   std::size_t m_nKeptBytes NL_GUARDED_BY(m_cs);
 };
 
-// Made by the first large answer, so after the module object, and therefore destroyed before
-// it: the store's last deletions find the keeper closed.
+// In the module, made while the unload guard is built (OpenRecordBuffers): after the module
+// object and before the guard is complete, so destroyed after the guard has ended the messaging
+// client and stopped the purge worker, the only threads that take and give buffers, and before
+// the module object, whose store's last deletions then find the keeper closed. Made by the
+// first large buffer where nothing opened it (programs that link the layers).
 CBufferKeeper& Keeper() {
   static CBufferKeeper s_keeper;
   return s_keeper;
@@ -115,3 +118,5 @@ std::size_t KeptRecordBufferBytes() noexcept {
 void FreeKeptRecordBuffers() noexcept {
   if (!s_bClosed.load(std::memory_order_acquire)) Keeper().FreeAll();
 }
+
+void OpenRecordBuffers() noexcept { Keeper(); }

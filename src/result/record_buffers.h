@@ -31,4 +31,10 @@ std::size_t KeptRecordBufferBytes() noexcept;
 // Frees every kept buffer. Any thread.
 void FreeKeptRecordBuffers() noexcept;
 
+// Makes the keeper of the buffers now, if it is not made yet. A static object that calls this
+// while it is built is destroyed before the keeper (the module's unload guard does, so that the
+// threads it stops never meet a keeper that is being destroyed). Without a call the first large
+// buffer makes it. Any thread.
+void OpenRecordBuffers() noexcept;
+
 #endif  // NORLEN_RESULT_RECORD_BUFFERS_H_

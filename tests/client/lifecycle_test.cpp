@@ -39,6 +39,40 @@ TEST_F(LifecycleTest, FailingLoadFailsTheStartAndLogsNothing) {
   EXPECT_EQ("Norlen Fini", LogEntries().back().message);
 }
 
+// The kinds of exception the simulator throws when scripted to (PlexomSim_SetThrow): the
+// framework's CMemoryException* and a std::runtime_error.
+constexpr int kThrowKinds[] = {1, 3};
+
+// A registration that throws fails the start as a failing Load does, and leaves a started client
+// without a sink after a check; the next check registers one at once.
+TEST_F(LifecycleTest, ARegistrationThatThrowsFailsTheStartOrLeavesTheCheckWithoutASink) {
+  if (!CLIENT_EXCEPTIONS_CROSS_MODULES) {
+    GTEST_SKIP() << "exceptions do not cross module boundaries on this platform";
+  }
+  for (const int nKind : kThrowKinds) {
+    SCOPED_TRACE(nKind);
+    PlexomSim_Reset();
+    PlexomSim_SetThrow("AddNotifyInProc", nKind);
+    EXPECT_EQ(0, QZMInit(window->Handle(), 1, "throwing", nullptr));
+    EXPECT_EQ(0, PlexomSim_SinkCount());
+    QZMFini();
+
+    PlexomSim_SetThrow("AddNotifyInProc", 0);
+    ASSERT_EQ(1, QZMInit(window->Handle(), 1, "throwing later", nullptr));
+    PlexomSim_SetThrow("AddNotifyInProc", nKind);
+    QZMCheckConnect();  // clears the activity flag
+    QZMCheckConnect();  // nothing arrived: the fresh sink's registration throws
+    EXPECT_EQ(0, PlexomSim_SinkCount());
+    NorlenStats stats = {};
+    ASSERT_EQ(1, QZMGetStats(&stats, sizeof(stats)));
+    EXPECT_EQ(0u, stats.SinkRegistrations);
+    PlexomSim_SetThrow("AddNotifyInProc", 0);
+    QZMCheckConnect();
+    EXPECT_EQ(1, PlexomSim_SinkCount());
+    QZMFini();
+  }
+}
+
 TEST_F(LifecycleTest, ExportsWithoutAStartDoNothing) {
   unsigned char buffer[4] = {7, 7, 7, 7};
   int nKind = 99;

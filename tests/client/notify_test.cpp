@@ -118,7 +118,10 @@ TEST_F(NotifyTest, FailedPostsAreCountedAndTheRecordStaysInTheRing) {
   EXPECT_EQ(1, nKind);
 }
 
-TEST_F(NotifyTest, UnpulledRecordsOverwrittenByAWrapAreCountedExactly) {
+// One library thread, more notifications than slots, nothing pulled meanwhile: message n names
+// slot n % 1024, each slot then holds the newest record written to it, and the records that a
+// wrap overwrote before their pull are counted exactly.
+TEST_F(NotifyTest, AWrapOverwritesTheOldestSlotsInOrderAndCountsTheUnpulled) {
   window->SetAutoPull(false);
   const int nBurst = NORLEN_RING_CAPACITY + 300;
   for (int i = 0; i < nBurst; ++i) ASSERT_EQ(0, Notify(1, "ID", "KEY", "", i));
@@ -127,6 +130,20 @@ TEST_F(NotifyTest, UnpulledRecordsOverwrittenByAWrapAreCountedExactly) {
   EXPECT_EQ(300u, stats.OverwrittenUnread);
   EXPECT_EQ(static_cast<uint64_t>(nBurst), stats.Recorded[1]);
   EXPECT_EQ(static_cast<uint64_t>(nBurst), stats.Posted);
+
+  ASSERT_TRUE(window->PumpUntil(
+      [&] { return window->Count(WM_QZNOTIFY) == static_cast<std::size_t>(nBurst); }));
+  for (int i = 0; i < nBurst; ++i) {
+    ASSERT_EQ(static_cast<LPARAM>(i % NORLEN_RING_CAPACITY), window->Messages()[i].lParam) << i;
+  }
+  std::vector<unsigned char> payload(NORLEN_PAYLOAD_CAPACITY);
+  for (int nSlot = 0; nSlot < NORLEN_RING_CAPACITY; ++nSlot) {
+    int nKind = -1;
+    QZMGetNotify(nSlot, payload.data(), &nKind);
+    ASSERT_EQ(1, nKind) << nSlot;
+    const int nNewest = nSlot < 300 ? NORLEN_RING_CAPACITY + nSlot : nSlot;
+    ASSERT_EQ(nNewest, Int(payload, 28)) << "slot " << nSlot;
+  }
 }
 
 TEST_F(NotifyTest, StatsNeverWriteBeyondTheCallersSize) {

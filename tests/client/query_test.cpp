@@ -75,6 +75,22 @@ TEST_F(QueryTest, FieldsAreReadOnlyWithinTheirBytesAndMarkupIsEscaped) {
   EXPECT_STREQ("</P1><P2>", szParam) << "the value comes back whole, as one parameter";
 }
 
+// The message's parameters as the header tells a client to read them: wParam, the completion
+// value, sign-extended where it is wider than 32 bits, and lParam, the cookie, as it was issued.
+TEST_F(QueryTest, ANegativeCompletionValueReadsBackFromWParamAsAnInt) {
+  PlexomSim_SetAutoAnswer(0);
+  MSGParamQuery q = Query("B", "K", 1, 1, 1);
+  unsigned long cookie = 0;
+  ASSERT_EQ(1, QZMQuery(&q, &cookie));
+  ASSERT_EQ(0, PlexomSim_Complete(cookie, 0, -7, nullptr, 0));
+  ASSERT_TRUE(window->PumpUntil([&] { return Completion(cookie) != nullptr; }));
+  const Received* pDone = Completion(cookie);
+  EXPECT_EQ(-7, static_cast<int>(pDone->wParam));
+  EXPECT_EQ(static_cast<WPARAM>(static_cast<LPARAM>(-7)), pDone->wParam);
+  EXPECT_EQ(cookie, static_cast<unsigned long>(pDone->lParam));
+  QZMRelease(cookie);
+}
+
 TEST_F(QueryTest, AnswerArrivesAsAResultThroughTheWindow) {
   const std::size_t nLogBefore = LogLines().size();
   const unsigned long cookie = QueryAndWait(Query("BIDX", "KEYY", 20261222, 1, 3));

@@ -196,6 +196,43 @@ TEST_F(SnapshotTest, ZeroNumbersAndFailuresGiveZeroAndLeavePlOut) {
   EXPECT_EQ(0, QZGetMsgSymbolHeader(hSymbol, &header));
 }
 
+// A getter that throws, the framework's exception or a standard one, gives its failure value;
+// once it no longer throws, the same call reads the snapshot.
+TEST_F(SnapshotTest, GettersThatThrowGiveZero) {
+  if (!CLIENT_EXCEPTIONS_CROSS_MODULES) {
+    GTEST_SKIP() << "exceptions do not cross module boundaries on this platform";
+  }
+  struct Case {
+    const char* pszOp;
+    long (*pfnCall)(void* hSymbol, long* pnOut);
+  };
+  const Case cases[] = {
+      {"GetCount", [](void* h, long*) { return QZGetMsgSymbolCount(h); }},
+      {"GetResetSeed", [](void* h, long*) { return QZGetMsgSymbolResetSeed(h); }},
+      {"GetHeader",
+       [](void* h, long*) {
+         MsgHeader header = {};
+         return static_cast<long>(QZGetMsgSymbolHeader(h, &header));
+       }},
+      {"GetData",
+       [](void* h, long* pnOut) {
+         unsigned char* pData = nullptr;
+         return QZGetMsgSymbolData(h, &pData, pnOut, 0, 1);
+       }},
+  };
+  for (const int nKind : {1, 3}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.pszOp) + " kind " + std::to_string(nKind));
+      long nOut = 12345;
+      PlexomSim_SetThrow(c.pszOp, nKind);
+      EXPECT_EQ(0, c.pfnCall(hSymbol, &nOut));
+      EXPECT_EQ(12345, nOut);
+      PlexomSim_SetThrow(c.pszOp, 0);
+      EXPECT_NE(0, c.pfnCall(hSymbol, &nOut));
+    }
+  }
+}
+
 TEST_F(SnapshotTest, ClearingTheBufferChangesTheResetSeed) {
   const long nSeed = QZGetMsgSymbolResetSeed(hSymbol);
   QZMsgClearBuffer("SNAP", "ONE");

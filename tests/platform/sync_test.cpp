@@ -30,36 +30,46 @@ TEST(CCriticalSectionTest, OwnerReentersAndOthersWaitForTheLastUnlock) {
   EXPECT_TRUE(bAcquired);
 }
 
+// The first wait of each case waits up to dwFirstWaitMs: one that times out must have waited
+// that long (less a clock tick, by which a system timer may round a wait down), and one that
+// finds the event set returns well before.
 TEST(CEventTest, ResetModeDecidesHowManyWaitsOneSignalEnds) {
   struct Case {
     const char* pszName;
     bool bInitiallySet;
     bool bManualReset;
     bool bSet;
+    uint32_t dwFirstWaitMs;
     uint32_t dwFirstWait;
     uint32_t dwSecondWait;
   };
   const Case cases[] = {
-      {"auto, never set", false, false, false, kWaitTimeout, kWaitTimeout},
-      {"auto, set", false, false, true, kWaitObject0, kWaitTimeout},
-      {"auto, set at construction", true, false, false, kWaitObject0, kWaitTimeout},
-      {"manual, set", false, true, true, kWaitObject0, kWaitObject0},
-      {"manual, set at construction", true, true, false, kWaitObject0, kWaitObject0},
+      {"auto, never set", false, false, false, 0, kWaitTimeout, kWaitTimeout},
+      {"auto, never set, timed wait", false, false, false, 60, kWaitTimeout, kWaitTimeout},
+      {"manual, never set, timed wait", false, true, false, 60, kWaitTimeout, kWaitTimeout},
+      {"auto, set", false, false, true, 0, kWaitObject0, kWaitTimeout},
+      {"auto, set, timed wait", false, false, true, 10000, kWaitObject0, kWaitTimeout},
+      {"auto, set at construction", true, false, false, 0, kWaitObject0, kWaitTimeout},
+      {"manual, set", false, true, true, 0, kWaitObject0, kWaitObject0},
+      {"manual, set at construction", true, true, false, 10000, kWaitObject0, kWaitObject0},
   };
+  const auto kClockTick = std::chrono::milliseconds(16);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pszName);
     CEvent event(c.bInitiallySet, c.bManualReset);
     if (c.bSet) event.SetEvent();
-    EXPECT_EQ(c.dwFirstWait, event.Wait(0));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.dwFirstWait, event.Wait(c.dwFirstWaitMs));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (c.dwFirstWait == kWaitTimeout) {
+      EXPECT_GE(elapsed, std::chrono::milliseconds(c.dwFirstWaitMs) - kClockTick);
+    } else {
+      EXPECT_LT(elapsed, std::chrono::seconds(5)) << "a set event ends the wait at once";
+    }
     EXPECT_EQ(c.dwSecondWait, event.Wait(0));
     event.ResetEvent();
     EXPECT_EQ(kWaitTimeout, event.Wait(0));
   }
-}
-
-TEST(CEventTest, TimedWaitOnAnUnsetEventTimesOut) {
-  CEvent event;
-  EXPECT_EQ(kWaitTimeout, event.Wait(30));
 }
 
 TEST(CEventTest, SetFromAnotherThreadEndsAnInfiniteWait) {

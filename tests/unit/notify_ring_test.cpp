@@ -17,26 +17,40 @@ NotifyRecord MakeRecord(int32_t nKind, uint32_t nLength, unsigned char chFill) {
   return record;
 }
 
+// A ring of full size, written only through Record, the path every sink operation takes.
 class NotifyRingTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(1, ring.Allocate(NORLEN_RING_CAPACITY)); }
 
-  unsigned PushOne(int32_t nKind, unsigned char chFill = 0xAB, uint32_t nLength = 32) {
-    const NotifyRecord record = MakeRecord(nKind, nLength, chFill);
-    return ring.Push(&record, 1);
+  unsigned RecordOne(int32_t nKind, unsigned char chFill = 0xAB, uint32_t nLength = 32) {
+    return ring.Record(MakeRecord(nKind, nLength, chFill));
+  }
+  // The first payload byte of a slot, read as a pull reads it.
+  int FirstByte(unsigned nSlot) {
+    unsigned char buffer[NORLEN_PAYLOAD_CAPACITY];
+    int nKind = -1;
+    if (!ring.Read(nSlot, buffer, &nKind)) return -1;
+    return buffer[0];
   }
 
   CNotifyRing ring;
 };
 
-TEST_F(NotifyRingTest, SlotsRunFromZeroTo1023AndWrapToZero) {
-  for (unsigned i = 0; i < NORLEN_RING_CAPACITY; ++i) ASSERT_EQ(i, PushOne(1));
-  EXPECT_EQ(0u, PushOne(2));
-  EXPECT_EQ(1u, PushOne(3));
+// Record n lands in slot n % 1024, and a read of every slot after the wrap finds the newest
+// record of that slot: slots keep the order of the records, across the end and back at 0.
+TEST_F(NotifyRingTest, SlotsRunFromZeroTo1023AndWrapToZeroInOrder) {
+  const unsigned nPastTheEnd = 5;
+  for (unsigned i = 0; i < NORLEN_RING_CAPACITY + nPastTheEnd; ++i) {
+    ASSERT_EQ(i % NORLEN_RING_CAPACITY, RecordOne(1, static_cast<unsigned char>(i % 251))) << i;
+  }
+  for (unsigned nSlot = 0; nSlot < NORLEN_RING_CAPACITY; ++nSlot) {
+    const unsigned nRecord = nSlot < nPastTheEnd ? NORLEN_RING_CAPACITY + nSlot : nSlot;
+    ASSERT_EQ(static_cast<int>(nRecord % 251), FirstByte(nSlot)) << "slot " << nSlot;
+  }
 }
 
 TEST_F(NotifyRingTest, ReadCopiesExactlyLengthBytesAndKind) {
-  const unsigned nSlot = PushOne(3, 0x5A, 36);
+  const unsigned nSlot = RecordOne(3, 0x5A, 36);
   unsigned char buffer[NORLEN_PAYLOAD_CAPACITY];
   std::memset(buffer, 0xEE, sizeof(buffer));
   int nKind = -1;
@@ -52,7 +66,7 @@ TEST_F(NotifyRingTest, ReadCopiesExactlyLengthBytesAndKind) {
 }
 
 TEST_F(NotifyRingTest, OutOfRangeSlotsWriteNothing) {
-  PushOne(1);
+  RecordOne(1);
   for (unsigned nSlot : {1024u, 0xFFFFFFFFu /* -1 */, 0x80000000u}) {
     unsigned char buffer[4] = {1, 2, 3, 4};
     int nKind = 77;
@@ -73,43 +87,9 @@ TEST_F(NotifyRingTest, UnwrittenSlotGivesKindZeroAndNoBytes) {
   EXPECT_EQ(9, buffer[0]);
 }
 
-TEST_F(NotifyRingTest, BatchAcrossTheEndWrapsAndReturnsLastSlot) {
-  for (int i = 0; i < 1022; ++i) PushOne(1);
-  NotifyRecord batch[3] = {MakeRecord(4, 8, 1), MakeRecord(4, 8, 2), MakeRecord(4, 8, 3)};
-  EXPECT_EQ(0u, ring.Push(batch, 3));
-  unsigned char buffer[NORLEN_PAYLOAD_CAPACITY];
-  int nKind = 0;
-  const unsigned char expected[3] = {1, 2, 3};
-  const unsigned slots[3] = {1022, 1023, 0};
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(ring.Read(slots[i], buffer, &nKind));
-    EXPECT_EQ(expected[i], buffer[0]) << slots[i];
-  }
-  EXPECT_EQ(1u, PushOne(1)) << "the write position is 1 after the batch";
-}
-
-TEST_F(NotifyRingTest, BatchLongerThanTheRingStoresOnlyOneRing) {
-  std::vector<NotifyRecord> batch(NORLEN_RING_CAPACITY + 5);
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    batch[i] = MakeRecord(1, 4, static_cast<unsigned char>(i % 251));
-  }
-  EXPECT_EQ(1023u, ring.Push(batch.data(), static_cast<unsigned>(batch.size())));
-  unsigned char buffer[NORLEN_PAYLOAD_CAPACITY];
-  int nKind = 0;
-  ASSERT_TRUE(ring.Read(0, buffer, &nKind));
-  EXPECT_EQ(0, buffer[0]) << "record 0 of the batch, not record 1024";
-}
-
-TEST_F(NotifyRingTest, PushOfNothingReturnsTheLastSlot) {
-  PushOne(1);
-  PushOne(1);
-  EXPECT_EQ(1u, ring.Push(nullptr, 0));
-}
-
-TEST(NotifyRingWithoutStorage, PushStoresNothingAndReadsAreRefused) {
+TEST(NotifyRingWithoutStorage, RecordStoresNothingAndReadsAreRefused) {
   CNotifyRing ring;
-  NotifyRecord record = MakeRecord(1, 32, 7);
-  EXPECT_EQ(0u, ring.Push(&record, 1));
+  EXPECT_EQ(0u, ring.Record(MakeRecord(1, 32, 7)));
   unsigned char buffer[4] = {5, 5, 5, 5};
   int nKind = 3;
   EXPECT_FALSE(ring.Read(0, buffer, &nKind));
@@ -125,13 +105,14 @@ TEST(NotifyRingWithoutStorage, FreeTwiceIsHarmless) {
   EXPECT_EQ(0u, ring.Capacity());
 }
 
+// The wrap overwrites the oldest slots, pulled or not; only the unpulled ones count as lost.
 TEST_F(NotifyRingTest, OverwritingAnUnpulledRecordIsCountedAsLost) {
   NorlenCounters().Reset();
-  for (unsigned i = 0; i < NORLEN_RING_CAPACITY; ++i) PushOne(1);
-  unsigned char buffer[NORLEN_PAYLOAD_CAPACITY];
-  int nKind = 0;
-  ASSERT_TRUE(ring.Read(0, buffer, &nKind));  // pulled: its overwrite loses nothing
-  for (int i = 0; i < 10; ++i) PushOne(2);    // overwrites slots 0..9
+  for (unsigned i = 0; i < NORLEN_RING_CAPACITY; ++i) RecordOne(1, 0x11);
+  ASSERT_EQ(0x11, FirstByte(0));                    // pulled: its overwrite loses nothing
+  for (int i = 0; i < 10; ++i) RecordOne(2, 0x22);  // overwrites slots 0..9
+  for (unsigned nSlot = 0; nSlot < 10; ++nSlot) EXPECT_EQ(0x22, FirstByte(nSlot)) << nSlot;
+  EXPECT_EQ(0x11, FirstByte(10)) << "the slot after the overwritten ones keeps its record";
   NorlenStats stats{};
   NorlenCounters().Snapshot(&stats);  // the ring counts in a block of its own
   EXPECT_EQ(9u, stats.OverwrittenUnread);

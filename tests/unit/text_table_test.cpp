@@ -52,11 +52,14 @@ TEST_F(TextTableTest, EmptyTextGetsAnIdButCannotBeTaken) {
   EXPECT_EQ(4, sink.GetTextLength(2)) << "the empty text used id 1";
 }
 
+// The text that a reissued id replaces is lost to the client, and counted as evicted.
 TEST_F(TextTableTest, IdsWrapFromMaxToOneAndReplaceAStillStoredText) {
+  NorlenCounters().Reset();
   sink.OnTextNotify(0, 0, Bytes("first"));  // id 1
   sink.SetLastTextIdForTest(0x7FFFFFFE);
   sink.OnTextNotify(0, 0, Bytes("max"));    // id 2147483647
   sink.OnTextNotify(0, 0, Bytes("again"));  // id 1 again
+  EXPECT_EQ(1u, NorlenCounters().m_nTextsEvicted.load());
   EXPECT_EQ("max", Take(sink, 0x7FFFFFFF));
   EXPECT_EQ("again", Take(sink, 1));
 }
@@ -70,9 +73,10 @@ TEST_F(TextTableTest, ReplacedTextMovesToTheNewestEnd) {
   sink.OnTextNotify(0, 0, Bytes("max"));    // id 2147483647
   sink.OnTextNotify(0, 0, Bytes("again"));  // id 1, replacing "first"
   for (int i = 2; i < CMsgNotifySink::kMaxTexts; ++i) sink.OnTextNotify(0, 0, Bytes("fill"));
-  EXPECT_EQ(0u, NorlenCounters().m_nTextsEvicted.load()) << "exactly the cap is held";
+  EXPECT_EQ(1u, NorlenCounters().m_nTextsEvicted.load()) << "exactly the cap is held: "
+                                                            "only the replaced text counts";
   sink.OnTextNotify(0, 0, Bytes("over"));
-  EXPECT_EQ(1u, NorlenCounters().m_nTextsEvicted.load());
+  EXPECT_EQ(2u, NorlenCounters().m_nTextsEvicted.load());
   EXPECT_EQ(0, sink.GetTextLength(0x7FFFFFFF)) << "the oldest text went";
   EXPECT_EQ("again", Take(sink, 1));
 }

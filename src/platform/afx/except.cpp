@@ -16,6 +16,12 @@ CMemoryException* TheMemoryException() noexcept {
 
 void AfxThrowMemoryException() { throw TheMemoryException(); }
 
+void AfxThrowForeignException(unsigned long dwCode) {
+  CForeignException* pException = new (std::nothrow) CForeignException(dwCode);
+  if (pException == nullptr) AfxThrowMemoryException();
+  throw pException;
+}
+
 void* AfxAlloc(std::size_t nBytes) {
   // The throwing form, so that a replaced operator new that fails on purpose is honoured too;
   // its std::bad_alloc becomes the framework's exception here and goes no further.

@@ -24,8 +24,19 @@ class CMemoryException : public CException {
   CMemoryException() : CException(false) {}
 };
 
+// A C++ exception of another compiler's ABI that a call into a library built with it let out,
+// stopped at the call (platform/vendor_call.h). On the heap: Delete() frees it.
+class CForeignException : public CException {
+ public:
+  explicit CForeignException(unsigned long dwCode) : m_dwCode(dwCode) {}
+  unsigned long m_dwCode;  // the system's exception code
+};
+
 // Throws the static CMemoryException. Never returns.
 [[noreturn]] void AfxThrowMemoryException();
+
+// Throws a new CForeignException*, or the memory exception when there is no memory for it.
+[[noreturn]] void AfxThrowForeignException(unsigned long dwCode);
 
 // Allocates nBytes through the framework's allocator: throws CMemoryException* when the heap
 // cannot provide them (std::bad_alloc never leaves this function). Free with AfxFree.

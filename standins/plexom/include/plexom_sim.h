@@ -26,9 +26,9 @@
 extern "C" {
 #endif
 
-/* Forgets every scripted status and counter and turns the generated feed off, so that the
-   library calls a sink only when told to (PlexomSim_Notify, PlexomSim_Complete) or to answer a
-   query; registrations stay. */
+/* Forgets every scripted status, scripted throw and counter and turns the generated feed off, so
+   that the library calls a sink only when told to (PlexomSim_Notify, PlexomSim_Complete) or to
+   answer a query; registrations stay. */
 PLEXOM_SIM_API void PLEXOM_SIM_CALL PlexomSim_Reset(void);
 
 /* Every later call of the named operation returns status, until Reset. op is one of
@@ -36,6 +36,16 @@ PLEXOM_SIM_API void PLEXOM_SIM_CALL PlexomSim_Reset(void);
    "ClearBuffer" "UpdateData" "GetSymbol" "ExecReq" "CancelReq" "ReleaseReq"
    "GetCount" "GetResetSeed" "GetHeader" "GetData"; an unknown name is ignored. */
 PLEXOM_SIM_API void PLEXOM_SIM_CALL PlexomSim_SetStatus(const char* op, long status);
+
+/* Our addition for testing the caller's guards: every later call of the named operation throws,
+   instead of doing anything, an exception of this kind, until Reset or a call with kind 0.
+   Kinds: 0 none; 1 the framework's CMemoryException* (as an allocation of CString or an array
+   throws); 2 reserved for an exception of the other compiler's C++ runtime (nothing is thrown
+   for it yet); 3 std::runtime_error. op is named as for PlexomSim_SetStatus; the
+   operations that throw are "AddNotifyInProc" "GetCount" "GetResetSeed" "GetHeader" "GetData",
+   and an unknown name is ignored. The exception must be able to leave this module: where each
+   module has a C++ run time of its own (the Windows build here) none can, and the process ends. */
+PLEXOM_SIM_API void PLEXOM_SIM_CALL PlexomSim_SetThrow(const char* op, int kind);
 
 /* Calls of that operation since Reset. */
 PLEXOM_SIM_API long PLEXOM_SIM_CALL PlexomSim_CallCount(const char* op);

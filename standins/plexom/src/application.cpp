@@ -1,5 +1,6 @@
-// CCApplication: every operation goes to the process's one engine. Nothing ever throws back
-// into the caller: a failure for want of memory is the status -9.
+// CCApplication: every operation goes to the process's one engine. Nothing throws back into the
+// caller unless a test scripted it (ThrowIfScripted): a failure for want of memory is the
+// status -9.
 #include <memory>
 #include <string>
 
@@ -57,6 +58,7 @@ long CCApplication::Load() {
 }
 
 long CCApplication::AddNotifyInProc(IIQZMsgNotify* pSink, long* pId) {
+  plexom::ThrowIfScripted(plexom::Op::kAddNotifyInProc);
   return Guarded(m_pImpl, [&](plexom::Engine& engine) { return engine.AddSink(pSink, pId); });
 }
 

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+
+#include "platform/afx/except.h"
 
 namespace plexom {
 
@@ -318,6 +321,18 @@ void Engine::SetStatus(const char* pszOp, long nStatus) {
   m_script.SetStatus(op, nStatus);
 }
 
+void Engine::SetThrow(const char* pszOp, int nKind) {
+  Op op;
+  if (!OpFromName(pszOp, &op)) return;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_script.SetThrow(op, nKind);
+}
+
+int Engine::ThrowKindOf(Op op) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_script.ThrowKindOf(op);
+}
+
 long Engine::CallCount(const char* pszOp) {
   Op op;
   if (!OpFromName(pszOp, &op)) return 0;
@@ -394,6 +409,24 @@ void Engine::SetAnswerInExecReq(bool bOn) {
 void Engine::SetAnswerDelay(long nMilliseconds) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_nAnswerDelayMs = nMilliseconds > 0 ? nMilliseconds : 0;
+}
+
+void ThrowIfScripted(Op op) {
+  int nKind = kNoThrow;
+  try {
+    nKind = Engine::Get().ThrowKindOf(op);
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+  switch (nKind) {
+    case kThrowFramework:
+      AfxThrowMemoryException();
+    case kThrowStandard:
+      throw std::runtime_error("thrown as scripted by PlexomSim_SetThrow");
+    default:
+      return;
+  }
 }
 
 }  // namespace plexom

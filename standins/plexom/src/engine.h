@@ -87,6 +87,9 @@ class Engine {
   // The control interface of plexom_sim.h; see there. Any thread.
   void Reset();
   void SetStatus(const char* pszOp, long nStatus);
+  void SetThrow(const char* pszOp, int nKind);
+  // The kind of exception that op is scripted to throw now (kNoThrow when none).
+  int ThrowKindOf(Op op);
   long CallCount(const char* pszOp);
   int SinkCount();
   // Runs the call on a library thread into the most recently registered sink and waits;
@@ -226,6 +229,11 @@ class Engine {
   bool m_bLastParsed = false;
   ParsedRequest m_lastParsed;
 };
+
+// Throws what op is scripted to throw (PlexomSim_SetThrow): CMemoryException* or
+// std::runtime_error. Returns when nothing is scripted, or when the engine cannot be had. The
+// first statement of each member that a test may make throw. Any client thread.
+void ThrowIfScripted(Op op);
 
 }  // namespace plexom
 

@@ -30,18 +30,21 @@ CCMsgSymbol::CCMsgSymbol(void* pImpl) : m_pImpl(pImpl) {}
 CCMsgSymbol::~CCMsgSymbol() { delete Data(m_pImpl); }
 
 long CCMsgSymbol::GetCount(long* pCount) {
+  plexom::ThrowIfScripted(plexom::Op::kGetCount);
   const long nStatus = StatusOf(plexom::Op::kGetCount);
   if (nStatus >= 0 && pCount != nullptr) *pCount = Data(m_pImpl)->header.Count;
   return nStatus;
 }
 
 long CCMsgSymbol::GetResetSeed(long* pSeed) {
+  plexom::ThrowIfScripted(plexom::Op::kGetResetSeed);
   const long nStatus = StatusOf(plexom::Op::kGetResetSeed);
   if (nStatus >= 0 && pSeed != nullptr) *pSeed = Data(m_pImpl)->header.ResetSeed;
   return nStatus;
 }
 
 long CCMsgSymbol::GetHeader(MsgHeader* pHeader) {
+  plexom::ThrowIfScripted(plexom::Op::kGetHeader);
   const long nStatus = StatusOf(plexom::Op::kGetHeader);
   if (nStatus >= 0 && pHeader != nullptr) {
     std::memcpy(pHeader, &Data(m_pImpl)->header, sizeof(MsgHeader));
@@ -51,6 +54,7 @@ long CCMsgSymbol::GetHeader(MsgHeader* pHeader) {
 
 long CCMsgSymbol::GetData(long nFirst, long nCount, long* pRecSize, long* pReturned,
                           unsigned char** ppData) {
+  plexom::ThrowIfScripted(plexom::Op::kGetData);
   const long nStatus = StatusOf(plexom::Op::kGetData);
   if (nStatus < 0) return nStatus;
   std::vector<plexom::SymbolRecord>& records = Data(m_pImpl)->records;

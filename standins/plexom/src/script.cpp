@@ -35,7 +35,13 @@ void Script::Reset() noexcept {
     entry.lastId.clear();
     entry.lastKey.clear();
     entry.nLastMode = 0;
+    entry.nThrowKind = kNoThrow;
   }
+}
+
+void Script::SetThrow(Op op, int nKind) noexcept {
+  if (op == Op::kSinkExceptions) return;
+  m_entries[Index(op)].nThrowKind = nKind;
 }
 
 void Script::SetStatus(Op op, long nStatus) noexcept {

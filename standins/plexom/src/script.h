@@ -33,6 +33,14 @@ enum class Op : int {
 // for an unknown or null name.
 bool OpFromName(const char* pszName, Op* pOp) noexcept;
 
+// What a scripted operation throws (the kind values of PlexomSim_SetThrow).
+enum ThrowKind : int {
+  kNoThrow = 0,
+  kThrowFramework = 1,  // CMemoryException*, as the framework's allocations throw
+  kThrowForeign = 2,    // reserved: an exception of the other compiler's C++ runtime
+  kThrowStandard = 3,   // std::runtime_error
+};
+
 class Script {
  public:
   Script() noexcept { Reset(); }
@@ -46,6 +54,10 @@ class Script {
   bool Scripted(Op op, long* pStatus) const noexcept;
   // The scripted status when set, else nNatural.
   long Outcome(Op op, long nNatural) const noexcept;
+
+  // From now on op throws an exception of kind nKind (ThrowKind; kNoThrow stops it).
+  void SetThrow(Op op, int nKind) noexcept;
+  int ThrowKindOf(Op op) const noexcept { return m_entries[Index(op)].nThrowKind; }
 
   void Count(Op op) noexcept;
   long CallCount(Op op) const noexcept;
@@ -64,6 +76,7 @@ class Script {
     std::string lastId;
     std::string lastKey;
     long nLastMode;
+    int nThrowKind;
   };
   static int Index(Op op) noexcept { return static_cast<int>(op); }
 

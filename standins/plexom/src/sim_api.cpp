@@ -44,6 +44,10 @@ void PLEXOM_SIM_CALL PlexomSim_SetStatus(const char* op, long status) {
   GuardedVoid([&](plexom::Engine& engine) { engine.SetStatus(op, status); });
 }
 
+void PLEXOM_SIM_CALL PlexomSim_SetThrow(const char* op, int kind) {
+  GuardedVoid([&](plexom::Engine& engine) { engine.SetThrow(op, kind); });
+}
+
 long PLEXOM_SIM_CALL PlexomSim_CallCount(const char* op) {
   return Guarded(0L, [&](plexom::Engine& engine) { return engine.CallCount(op); });
 }

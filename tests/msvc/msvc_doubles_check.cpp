@@ -4,16 +4,16 @@
 //  - A string handed in is read by MFC's rules: a locked one (count -1) is copied, never
 //    shared or freed; one with a count of 0 or more is shared, and the library keeps it until
 //    its next call, as MFC code may keep a CString it was given.
-//  - An operation scripted to throw (PlexomSim_SetThrowForeign) throws a C++ exception of this
-//    compiler's, which a caller of another compiler meets as the structured exception
-//    0xE06D7363; with the control off it returns its status again.
+//  - An operation scripted to throw (PlexomSim_SetThrow, kind 2: the other compiler's exception)
+//    throws a C++ exception of this compiler's, which a caller of another compiler meets as the
+//    structured exception 0xE06D7363; with kind 0 it returns its status again.
 // No C run time: its own entry point, Win32 and msvcrt.dll only. Exit code 0 when every rule
 // holds, else the number of the first that failed (see the checks below).
 #include <windows.h>
 
 #include "platform/afx/afxstr.h"
 #include "plexom.h"
-#include "plexom_msvc.h"
+#include "plexom_sim.h"
 
 extern "C" unsigned long __cdecl _exception_code(void);
 
@@ -27,10 +27,13 @@ struct LockedText {
   char chText[8];
 };
 
-// PlexomSim_SetThrowForeign, looked up as its header says.
-void SetThrowForeign(const char* pszOp, int bOn) {
-  reinterpret_cast<PlexomSimSetThrowForeignFn>(
-      GetProcAddress(GetModuleHandleA("Plexom.dll"), "PlexomSim_SetThrowForeign"))(pszOp, bOn);
+constexpr int kThrowForeign = 2;  // PlexomSim_SetThrow's kind for the other compiler's exception
+
+// PlexomSim_SetThrow, which the import library made by lld-link names without its @8: looked up.
+void SetThrow(const char* pszOp, int nKind) {
+  typedef void(__stdcall * SetThrowFn)(const char*, int);
+  reinterpret_cast<SetThrowFn>(
+      GetProcAddress(GetModuleHandleA("Plexom.dll"), "PlexomSim_SetThrow"))(pszOp, nKind);
 }
 
 // The structured exception code that MsgConnect raised, or 0 when it returned.
@@ -60,11 +63,11 @@ int Check() {
   pApp->MsgConnect(lockedText, 0);
   if (shared.GetData()->nRefs != 1) return 5;  // still kept after the next call
 
-  SetThrowForeign("MsgConnect", 1);
+  SetThrow("MsgConnect", kThrowForeign);
   const unsigned long nCode = CodeRaisedBy(pApp, lockedText);
-  SetThrowForeign("MsgConnect", 0);
+  SetThrow("MsgConnect", 0);
   if (nCode != kForeignCode) return 6;
-  if (CodeRaisedBy(pApp, lockedText) != 0) return 7;  // still throws with the control off
+  if (CodeRaisedBy(pApp, lockedText) != 0) return 7;  // still throws with kind 0
 
   delete pApp;
   return 0;

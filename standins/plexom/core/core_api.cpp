@@ -1,6 +1,5 @@
 // The plain C functions of plexom_core.h: each hands its call to the engine's own CCApplication
 // or CCMsgSymbol, so the library built by another compiler shares every rule of this one.
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,8 +8,7 @@
 #include "platform/afx/except.h"
 #include "plexom.h"
 #include "plexom_core.h"
-#include "plexom_msvc.h"
-#include "script.h"
+#include "engine.h"
 
 namespace {
 
@@ -46,9 +44,6 @@ CallbackSinks& Sinks() {
   static CallbackSinks s_sinks;
   return s_sinks;
 }
-
-// Operations scripted to throw a foreign exception (PlexomSim_SetThrowForeign).
-std::atomic<bool> s_throwsForeign[static_cast<int>(plexom::Op::kCount)];
 
 }  // namespace
 
@@ -176,14 +171,16 @@ long PLEXOM_CORE_CALL PlexomCore_GetData(void* pSymbol, long nFirst, long nCount
 
 void PLEXOM_CORE_CALL PlexomCore_DeleteSymbol(void* pSymbol) { delete Symbol(pSymbol); }
 
-int PLEXOM_CORE_CALL PlexomCore_ThrowsForeign(const char* pszOp) {
+int PLEXOM_CORE_CALL PlexomCore_ThrowKind(const char* pszOp) {
   plexom::Op op;
-  return plexom::OpFromName(pszOp, &op) && s_throwsForeign[static_cast<int>(op)].load() ? 1 : 0;
-}
-
-void PLEXOM_SIM_CALL PlexomSim_SetThrowForeign(const char* op, int on) {
-  plexom::Op parsed;
-  if (plexom::OpFromName(op, &parsed)) s_throwsForeign[static_cast<int>(parsed)].store(on != 0);
+  if (!plexom::OpFromName(pszOp, &op)) return plexom::kNoThrow;
+  try {
+    return plexom::Engine::Get().ThrowKindOf(op);
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+  return plexom::kNoThrow;
 }
 
 }  // extern "C"

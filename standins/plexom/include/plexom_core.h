@@ -90,9 +90,9 @@ long PLEXOM_CORE_CALL PlexomCore_GetData(void* pSymbol, long nFirst, long nCount
                                          long* pReturned, unsigned char** ppData);
 void PLEXOM_CORE_CALL PlexomCore_DeleteSymbol(void* pSymbol);
 
-/* Whether the operation of that name (the names of PlexomSim_SetStatus) is scripted to throw
-   a foreign exception: 1 then, else 0. */
-int PLEXOM_CORE_CALL PlexomCore_ThrowsForeign(const char* pszOp);
+/* The kind of exception that the operation of that name (the names of PlexomSim_SetStatus) is
+   scripted to throw now (PlexomSim_SetThrow), 0 when none. */
+int PLEXOM_CORE_CALL PlexomCore_ThrowKind(const char* pszOp);
 
 #ifdef __cplusplus
 }

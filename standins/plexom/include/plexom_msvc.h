@@ -1,7 +1,7 @@
-/* Controls that only the MSVC-built double of Plexom.dll obeys (our addition; the ordinary
- * stand-in and a vendor's library have none of them). The double exports them under their plain
- * names, __stdcall on 32-bit Windows, beside the simulator's controls; clients look them up at
- * run time (GetProcAddress), since the other libraries lack them. */
+/* A control that only the MSVC-built double of Plexom.dll has (our addition; the ordinary
+ * stand-in and a vendor's library lack it). The double exports it under its plain
+ * name, __stdcall on 32-bit Windows, beside the simulator's controls; clients look it up at
+ * run time (GetProcAddress). */
 #ifndef PLEXOM_MSVC_H_
 #define PLEXOM_MSVC_H_
 
@@ -10,12 +10,6 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* From now on the named operation (the names of PlexomSim_SetStatus) throws a C++ exception of
-   that compiler's (on != 0), before it does anything, or behaves as usual (on == 0); an unknown
-   name is ignored. PlexomSim_Reset leaves it as it is. Implemented by PlexomSim.dll. */
-void PLEXOM_SIM_CALL PlexomSim_SetThrowForeign(const char* op, int on);
-typedef void(PLEXOM_SIM_CALL* PlexomSimSetThrowForeignFn)(const char* op, int on);
 
 /* How many snapshots (CCMsgSymbol) the library has made since it was loaded, and how many of
    them its destructor has destroyed; either output may be null. */

@@ -5,7 +5,8 @@
 namespace plexom_msvc {
 
 void ThrowIfScripted(const char* pszOp) {
-  if (PlexomCore_ThrowsForeign(pszOp) != 0) throw CScriptedFailure(pszOp);
+  const int nKind = PlexomCore_ThrowKind(pszOp);
+  if (nKind != 0) throw CScriptedFailure{pszOp, nKind};
 }
 
 }  // namespace plexom_msvc

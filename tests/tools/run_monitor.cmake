@@ -290,6 +290,50 @@ elseif(MODE STREQUAL "full_output")
   set(out "")
   expect_exit(1)
   expect_match("${err}" "norlen-monitor: the output could not be written" "stderr")
+elseif(MODE STREQUAL "pipe")
+  # A reader that goes away after one line (| head -1), in the line and the JSON format: the run
+  # stops at the failed write long before its duration, with QZMFini, one line on stderr and
+  # exit 1, and the record file holds whole lines.
+  string(REPLACE ";" " " subscription "${SUBSCRIPTION}")
+  foreach(format human json)
+    set(flag "")
+    if(format STREQUAL "json")
+      set(flag --json)
+    endif()
+    file(REMOVE ${WORK_DIR}/rec.jsonl ${WORK_DIR}/status.txt)
+    execute_process(COMMAND sh -c
+                    "{ '${MONITOR}' ${flag} --duration 60 ${subscription} --record rec.jsonl 2> err.txt; echo $? > status.txt; } | head -1 > out.txt"
+                    WORKING_DIRECTORY ${WORK_DIR} TIMEOUT 30)
+    file(READ ${WORK_DIR}/status.txt rc)
+    string(STRIP "${rc}" rc)
+    file(READ ${WORK_DIR}/err.txt err)
+    file(READ ${WORK_DIR}/out.txt out)
+    expect_exit(1)
+    if(NOT err STREQUAL "norlen-monitor: the output could not be written\n")
+      message(FATAL_ERROR "${format}: stderr must be that one line, not:\n${err}")
+    endif()
+    file(READ ${WORK_DIR}/rec.jsonl record)
+    expect_match("${record}" "^{\"type\":\"header\"[^\n]*\n(.*\n)?$" "${format}: the record file")
+    check_schema(rec.jsonl header)
+  endforeach()
+elseif(MODE STREQUAL "record_full")
+  # A record file that reaches the file system's limit (a file size limit, whose signal is
+  # ignored as on a full disk): the error line, exit 1, and the file cut back to its last whole
+  # line.
+  string(REPLACE ";" " " subscription "${SUBSCRIPTION}")
+  execute_process(COMMAND sh -c
+                  "trap '' XFSZ; ulimit -f 64; exec '${MONITOR}' --json --duration 60 ${subscription} --record rec.jsonl > /dev/null"
+                  WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 30)
+  set(out "")
+  expect_exit(1)
+  expect_match("${err}" "norlen-monitor: cannot write the record file 'rec.jsonl'" "stderr")
+  file(READ ${WORK_DIR}/rec.jsonl record)
+  file(SIZE ${WORK_DIR}/rec.jsonl size)
+  if(size LESS 1000)
+    message(FATAL_ERROR "the limit was not reached as planned: ${size} bytes")
+  endif()
+  expect_match("${record}" "^{\"type\":\"header\"[^\n]*\n(.*\n)?$" "the record file")
+  check_schema(rec.jsonl header)
 elseif(MODE STREQUAL "doc")
   # The examples of docs/monitor-json.md: one of every type, each valid under the schema.
   file(STRINGS ${SOURCE_DIR}/../../docs/monitor-json.md examples REGEX "^{\"type\":")

@@ -208,6 +208,7 @@ void BoardOutput::Draw(const TickEvent& status) {
   const std::string frame = Frame(status, m_bInPlace, nColumns);
   if (!m_bInPlace) {
     m_out << frame << '\n' << std::flush;
+    ThrowWhenUnwritten(m_out);
     return;
   }
   // Home, then every line cleared to its end, then everything below the frame cleared.
@@ -220,6 +221,7 @@ void BoardOutput::Draw(const TickEvent& status) {
   }
   screen.append("\x1b[J");
   m_out << screen << std::flush;
+  ThrowWhenUnwritten(m_out);
 }
 
 void BoardOutput::Tick(const TickEvent& event) { Draw(event); }

@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
     MonitorClient client(options, outputs, &g_nStopRequested);
     int nExit = client.Run(std::cerr);
     StopHandlersFinished();
-    // A stream that failed once stays failed, so one check at the end covers every line.
-    if (!(std::cout << std::flush)) {
+    // A stream that failed once stays failed, so one check at the end covers every line. A run
+    // that stopped at the failed write has said so already.
+    if (nExit != kExitFailure && !(std::cout << std::flush)) {
       std::cerr << "norlen-monitor: the output could not be written\n";
       nExit = kExitFailure;
     }

@@ -223,6 +223,52 @@ elseif(MODE STREQUAL "board")
   expect_match("${out}" "\n${BOARD_ALPHA}[^\n]*\n${BOARD_BRAVO}" "the rows")
   expect_match("${out}" "${BOARD_TEXT}" "the latest text")
   expect_match("${out}" "posts_failed=0 overwritten_unread=0" "the status line")
+elseif(MODE STREQUAL "board_market")
+  # The simulator's whole market, with two seeds: one row per symbol, each kind 0 on the row of
+  # the identifier its text names (none makes a row without an identifier).
+  foreach(seed 1 4)
+    set(ENV{PLEXOM_SIM_SEED} ${seed})
+    run_monitor(--board --duration 1.5 --refresh 500)
+    expect_exit(0)
+    string(FIND "${out}" "\nid " at REVERSE)
+    string(SUBSTRING "${out}" ${at} -1 last)
+    string(FIND "${last}" "\n\n" end)
+    string(SUBSTRING "${last}" 0 ${end} last)
+    string(REGEX MATCHALL "\n[^\n]+" rows "${last}")
+    list(LENGTH rows n)
+    math(EXPR n "${n} - 1")  # the column names
+    if(NOT n EQUAL 8 OR last MATCHES "\n- ")
+      message(FATAL_ERROR "seed ${seed}: ${n} rows for the market's 8 symbols:\n${last}")
+    endif()
+  endforeach()
+elseif(MODE STREQUAL "board_tmux_small")
+  # A terminal of 12 rows for the market's 8 symbols: the title stays on the first line, and a
+  # line says how many rows are not shown.
+  string(RANDOM LENGTH 8 suffix)
+  set(socket norlen-board-small-${suffix})
+  file(WRITE ${WORK_DIR}/board.sh
+       "cd '${WORK_DIR}' && '${MONITOR}' --board --duration 3 --refresh 100 2> err.txt; "
+       "sleep 30\n")
+  execute_process(COMMAND ${TMUX} -L ${socket} -f /dev/null new-session -d -x 160 -y 12
+                          -s board "sh ${WORK_DIR}/board.sh"
+                  RESULT_VARIABLE result ERROR_VARIABLE report TIMEOUT 30)
+  if(NOT result STREQUAL "0")
+    message(FATAL_ERROR "tmux did not start (${result}): ${report}")
+  endif()
+  set(screen "")
+  foreach(attempt RANGE 40)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+    execute_process(COMMAND ${TMUX} -L ${socket} capture-pane -p -t board
+                    OUTPUT_VARIABLE screen TIMEOUT 30)
+    if(screen MATCHES "not shown" AND attempt GREATER 10)
+      break()
+    endif()
+  endforeach()
+  execute_process(COMMAND ${TMUX} -L ${socket} kill-server TIMEOUT 30)
+  file(WRITE ${WORK_DIR}/screen.txt "${screen}")
+  expect_match("${screen}" "^norlen-monitor +[0-9.]+ s" "the title on the first line")
+  expect_match("${screen}" "\nlibrary: posted=" "the status line")
+  expect_match("${screen}" "\n4 of 8 symbols not shown: the terminal has 12 rows" "the note")
 elseif(MODE STREQUAL "board_tmux")
   # A real terminal: the board redrawn in place in a tmux pane, read back with capture-pane.
   set(socket norlen-board-${CMAKE_CURRENT_LIST_LINE}-${MODE})

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     } else if (options.bBoard) {
       // In place where the output is a terminal that takes escape sequences, else frame by frame.
       const bool bInPlace = StdoutIsTerminal() && EnableTerminalEscapes();
-      output = std::make_unique<BoardOutput>(std::cout, bInPlace, &TerminalColumns, options.keys);
+      output = std::make_unique<BoardOutput>(std::cout, bInPlace, &TerminalColumns, options.keys,
+                                             &TerminalRows);
     } else {
       output = std::make_unique<HumanOutput>(std::cout);
     }

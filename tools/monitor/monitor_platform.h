@@ -27,6 +27,9 @@ bool EnableTerminalEscapes();
 // Columns of the terminal on standard output; 0 when unknown.
 int TerminalColumns();
 
+// Rows of the terminal on standard output; 0 when unknown.
+int TerminalRows();
+
 // The version of the Norlen library in the process as the library itself states it (Windows: the
 // DLL's version resource; Linux: its file's name), else the version the monitor was built with
 // followed by " (as built)".

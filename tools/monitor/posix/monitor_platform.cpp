@@ -49,6 +49,12 @@ int TerminalColumns() {
   return size.ws_col;
 }
 
+int TerminalRows() {
+  struct winsize size = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_row;
+}
+
 // The library states its version in its file's name (libnorlen.so.1.2.3, which the names the
 // loader follows link to), so the file it was loaded from tells.
 std::string LoadedLibraryVersion() {

@@ -198,6 +198,31 @@ elseif(MODE STREQUAL "replay")
   else()
     message(STATUS "no python3: recordings not compared")
   endif()
+elseif(MODE STREQUAL "replay_hostile")
+  # Files no recording makes: an endless line (/dev/zero) is refused at once, naming the file and
+  # the line, and the generated feed runs; a time the clock cannot hold and an integer out of
+  # range are bad lines, reported with their numbers; a pace too slow is refused as a setting.
+  set(ENV{PLEXOM_SIM_REPLAY} /dev/zero)
+  run_monitor(--json --duration 1 ${KEYS})
+  expect_exit(0)
+  expect_match("${err}" "plexom: PLEXOM_SIM_REPLAY='/dev/zero' line 1 is longer than 8388608 bytes[^\n]*using the generated feed" "stderr")
+  expect_match("${out}" "\"type\":\"notify\"" "the generated feed")
+  file(WRITE ${WORK_DIR}/hostile.jsonl
+       "{\"type\":\"header\",\"t\":0,\"format\":\"norlen-record\",\"version\":1}\n"
+       "{\"type\":\"call\",\"t\":1e28,\"op\":\"OnNotify1\",\"args\":[\"DEMO\",\"ALPHA\",1]}\n"
+       "{\"type\":\"call\",\"t\":0.1,\"op\":\"OnNotify1\",\"args\":[\"DEMO\",\"ALPHA\",18446744073709551615]}\n"
+       "{\"type\":\"call\",\"t\":0.2,\"op\":\"OnNotify1\",\"args\":[\"DEMO\",\"ALPHA\",77]}\n")
+  set(ENV{PLEXOM_SIM_REPLAY} ${WORK_DIR}/hostile.jsonl)
+  set(ENV{PLEXOM_SIM_REPLAY_SPEED} 1e-9)
+  run_monitor(--json --duration 1.5 ${KEYS})
+  expect_exit(0)
+  expect_match("${err}" "PLEXOM_SIM_REPLAY_SPEED='1e-9' is not 0 or a number from 0.01 to 1000; using 1" "the pace")
+  expect_match("${err}" "hostile.jsonl' line 2: time \"t\" beyond 10000000 seconds; skipped" "the time")
+  expect_match("${err}" "hostile.jsonl' line 3: OnNotify1 argument 3 is not a 32-bit integer; skipped" "the integer")
+  string(REGEX MATCHALL "\"kind\":1,[^\n]*" values "${out}")
+  if(NOT values MATCHES "\"values\":\\[77\\]" OR values MATCHES "\"values\":\\[-1\\]")
+    message(FATAL_ERROR "the replay gives 77 alone:\n${values}")
+  endif()
 elseif(MODE STREQUAL "unanswered")
   # The recording holds the query but no answer: the replay never answers it.
   set(ENV{PLEXOM_SIM_REPLAY} ${FIXTURES}/unanswered.jsonl)

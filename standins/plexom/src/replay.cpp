@@ -141,7 +141,7 @@ class LineReader {
     bool bAny = false;
     while (Fill()) {
       bAny = true;
-      const char* pStart = m_buffer + m_nAt;
+      const char* pStart = m_buffer.data() + m_nAt;
       const char* pEnd = static_cast<const char*>(std::memchr(pStart, '\n', m_nFilled - m_nAt));
       const std::size_t nPart =
           pEnd == nullptr ? m_nFilled - m_nAt : static_cast<std::size_t>(pEnd - pStart);
@@ -166,7 +166,7 @@ class LineReader {
   std::size_t SkipLine(std::size_t nBudget) {
     std::size_t nSkipped = 0;
     while (nSkipped <= nBudget && Fill()) {
-      const char* pStart = m_buffer + m_nAt;
+      const char* pStart = m_buffer.data() + m_nAt;
       const char* pEnd = static_cast<const char*>(std::memchr(pStart, '\n', m_nFilled - m_nAt));
       if (pEnd != nullptr) {
         nSkipped += static_cast<std::size_t>(pEnd - pStart);
@@ -183,14 +183,14 @@ class LineReader {
   // True when a byte is at hand.
   bool Fill() {
     if (m_nAt < m_nFilled) return true;
-    m_in.read(m_buffer, sizeof m_buffer);
+    m_in.read(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
     m_nFilled = static_cast<std::size_t>(m_in.gcount());
     m_nAt = 0;
     return m_nFilled > 0;
   }
 
   std::istream& m_in;
-  char m_buffer[64 * 1024];
+  std::vector<char> m_buffer = std::vector<char>(64 * 1024);
   std::size_t m_nFilled = 0;
   std::size_t m_nAt = 0;
 };

@@ -367,7 +367,7 @@ namespace Norlen
         static int s_classNumber;
         readonly WndProc m_wndProc; // the delegate must outlive the window: the GC would free it
         readonly string m_className;
-        readonly List<object> m_pending = new List<object>();
+        readonly Queue<object> m_pending = new Queue<object>();
         readonly Stopwatch m_clock = Stopwatch.StartNew();
         IntPtr m_hWnd;
         double m_nextCheck;
@@ -470,34 +470,41 @@ namespace Norlen
         }
 
         // Runs the message loop for up to `seconds` (0: only what is queued), or until
-        // until(event) holds for one, and returns the events in order (Notification, Answer).
-        public List<object> Pump(double seconds, Func<object, bool> until = null)
+        // until(event) holds for one, and yields each event (Notification, Answer) as it is
+        // received, so a foreach sees it at once. Nothing runs until the result is enumerated
+        // (foreach, or ToList() for every event of those seconds at the end). The time is
+        // checked after every message, so a feed faster than the caller does not hold it past
+        // `seconds`.
+        public IEnumerable<object> Pump(double seconds, Func<object, bool> until = null)
         {
-            var events = new List<object>();
-            double deadline = m_clock.Elapsed.TotalSeconds + seconds;
+            double deadline = m_clock.Elapsed.TotalSeconds + (seconds > 0 ? seconds : QueuedPass);
             while (true)
             {
                 while (m_pending.Count > 0)
                 {
-                    object e = m_pending[0];
-                    m_pending.RemoveAt(0);
+                    object e = m_pending.Dequeue();
                     if (e is Exception) throw new InvalidOperationException("in the window procedure", (Exception)e);
-                    events.Add(e);
-                    if (until != null && until(e)) return events;
+                    yield return e;
+                    if (until != null && until(e)) yield break;
                 }
                 double now = m_clock.Elapsed.TotalSeconds;
+                if (now >= deadline) yield break;
                 if (now >= m_nextCheck) { Native.QZMCheckConnect(); m_nextCheck = now + CheckInterval; }
                 MSG msg;
                 if (Window.PeekMessage(out msg, IntPtr.Zero))
                 {
-                    if (msg.message == Constants.WM_QUIT) return events;
+                    if (msg.message == Constants.WM_QUIT) yield break;
                     Window.Dispatch(ref msg);
                     continue;
                 }
-                if (now >= deadline) return events;
+                if (seconds <= 0) yield break;
                 Window.Wait((uint)(Math.Min(0.05, deadline - now) * 1000) + 1);
             }
         }
+
+        // Pump(0) takes what is queued; under a feed that never pauses the queue is never empty,
+        // so it stops after this long at the latest.
+        const double QueuedPass = 0.05;
 
         // No exception may pass back into the window library: one is kept, and Pump throws it
         // on the caller's side.
@@ -505,7 +512,7 @@ namespace Norlen
         {
             try
             {
-                if (msg == Constants.WM_QZNOTIFY) { m_pending.Add(Pull((int)wParam.ToUInt64(), (int)lParam.ToInt64())); return IntPtr.Zero; }
+                if (msg == Constants.WM_QZNOTIFY) { m_pending.Enqueue(Pull((int)wParam.ToUInt64(), (int)lParam.ToInt64())); return IntPtr.Zero; }
                 if (msg == Constants.WM_QZREQNOTIFY)
                 {
                     uint cookie = (uint)lParam.ToInt64(); // a cookie is 32 bits; lParam is signed
@@ -513,14 +520,14 @@ namespace Norlen
                     if (answer != null)
                     {
                         if (AutoRelease) Release(cookie);
-                        m_pending.Add(answer);
+                        m_pending.Enqueue(answer);
                     }
                     return IntPtr.Zero;
                 }
             }
             catch (Exception e)
             {
-                m_pending.Add(e);
+                m_pending.Enqueue(e);
                 return IntPtr.Zero;
             }
             return Window.DefWindowProcA(hWnd, msg, wParam, lParam);

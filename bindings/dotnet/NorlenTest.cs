@@ -176,6 +176,21 @@ static class NorlenTest
         }
     }
 
+    // Pump hands each event on as it arrives: a notification scripted while the loop body
+    // handles the first one is received by the same Pump.
+    static void Streams(Client client)
+    {
+        s_case = "pump streams";
+        Sim.Notify(1, "ID1", "FIRST", "", 1);
+        var keys = new List<string>();
+        foreach (object e in client.Pump(2.0, e => ((Notification)e).Key == "SECOND"))
+        {
+            keys.Add(((Notification)e).Key);
+            if (keys.Count == 1) Sim.Notify(1, "ID1", "SECOND", "", 2);
+        }
+        Equal("FIRST,SECOND", string.Join(",", keys.ToArray()), "events as they arrive");
+    }
+
     static void TextAndCounters(Client client)
     {
         s_case = "text and counters";
@@ -257,7 +272,8 @@ static class NorlenTest
             kept = client;
             Sim.PlexomSim_Reset(); // the generated feed off: only what a test scripts arrives
             EveryKind(client);
-            TextAndCounters(client);
+            TextAndCounters(client); // the counters since QZMInit: before any other case
+            Streams(client);
             Sim.PlexomSim_Reset();
             Query(client);
         }

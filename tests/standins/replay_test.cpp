@@ -2,6 +2,7 @@
 // when the whole file is refused.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,13 @@ TEST(ReplayTest, CallsQueriesAndAnswersAreTakenInFileOrder) {
   EXPECT_EQ((std::vector<unsigned char>{0x00, 0xff}), answer.block);
 }
 
+// A JSON array of n ones.
+std::string ManyValues(int n) {
+  std::string text = "[1";
+  for (int i = 1; i < n; ++i) text += ",1";
+  return text + "]";
+}
+
 TEST(ReplayTest, LinesThatCannotBeReplayedAreSkippedWithTheirNumber) {
   const struct {
     std::string line;
@@ -72,6 +80,18 @@ TEST(ReplayTest, LinesThatCannotBeReplayedAreSkippedWithTheirNumber) {
       {"{\"type\":\"call\",\"t\":1,\"op\":\"OnReqNotify\",\"args\":[0,1,1,\"00\",2]}",
        "OnReqNotify needs"},
       {"{\"type\":\"surprise\",\"t\":1}", "unknown type 'surprise'"},
+      {"{\"type\":\"call\",\"t\":1,\"op\":\"OnNotify1\",\"args\":[\"A\",\"B\","
+       "18446744073709551615]}",
+       "argument 3 is not a 32-bit integer"},
+      {"{\"type\":\"query\",\"t\":1,\"cookie\":1,\"bid\":\"B\",\"key\":\"K\",\"trade_date\":1,"
+       "\"reset_seed\":2,\"rec_count\":4294967299}",
+       "\"rec_count\" as a 32-bit integer"},
+      {"{\"type\":\"call\",\"t\":1e28,\"op\":\"OnNotify1\",\"args\":[\"A\",\"B\",1]}",
+       "time \"t\" beyond 10000000 seconds"},
+      {"{\"type\":\"call\",\"t\":1,\"op\":\"OnNotify5\",\"args\":[\"A\",\"B\",\"" +
+           std::string(plexom::kMaxReplayLineBytes, 'x') + "\"]}",
+       "longer than 8388608 bytes"},
+      {ManyValues(65), "more than 64 values"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -106,6 +126,36 @@ TEST(ReplayTest, AFileWithoutOurHeaderIsRefused) {
   EXPECT_EQ(std::vector<std::string>{"plexom: PLEXOM_SIM_REPLAY='no-such-file.jsonl' cannot be "
                                      "opened; using the generated feed"},
             reports);
+}
+
+// What a hostile file costs is bounded: an endless first line (/dev/zero) is refused at once,
+// and a file that would keep more than the limit is refused at the line that passes it.
+TEST(ReplayTest, WhatAFileCanCostIsBounded) {
+  {
+    std::istringstream zeros(std::string(plexom::kMaxReplayLineBytes + 1, '\0'));
+    plexom::ReplayScript script;
+    std::vector<std::string> reports;
+    EXPECT_FALSE(plexom::ReadReplay("/dev/zero", zeros, &script, &reports));
+    EXPECT_EQ(std::vector<std::string>{"plexom: PLEXOM_SIM_REPLAY='/dev/zero' line 1 is longer "
+                                       "than 8388608 bytes, not a header of norlen-record "
+                                       "version 1; using the generated feed"},
+              reports);
+  }
+  std::string file = kHeader;
+  for (int i = 0; i < 100; ++i) {
+    file += "{\"type\":\"call\",\"t\":1,\"op\":\"OnNotify5\",\"args\":[\"A\",\"B\",\"" +
+            std::string(100, 'x') + "\"]}\n";
+  }
+  std::istringstream in(file);
+  plexom::ReplayScript script;
+  std::vector<std::string> reports;
+  const std::size_t nLimit = 10 * (sizeof(plexom::ReplayStep) + 102);
+  EXPECT_FALSE(plexom::ReadReplay("f", in, &script, &reports, nLimit));
+  EXPECT_TRUE(script.steps.empty());
+  ASSERT_EQ(1u, reports.size());
+  EXPECT_EQ("plexom: PLEXOM_SIM_REPLAY='f' line 12 goes past the " + std::to_string(nLimit) +
+                " bytes a replay keeps; using the generated feed",
+            reports[0]);
 }
 
 TEST(ReplayTest, ManyBadLinesEndInOneCount) {

@@ -93,7 +93,9 @@ TEST(SimConfigTest, BadValuesAreReportedOnceWithTheValueUsedInstead) {
        "plexom: PLEXOM_SIM_SYMBOLS skips 'bad', '123456789:K' (not ID:KEY with an id up to 8 "
        "bytes and a key up to 16); using the 1 other entries"},
       {"PLEXOM_SIM_REPLAY_SPEED", "fast",
-       "plexom: PLEXOM_SIM_REPLAY_SPEED='fast' is not a number from 0 to 1000; using 1"},
+       "plexom: PLEXOM_SIM_REPLAY_SPEED='fast' is not 0 or a number from 0.01 to 1000; using 1"},
+      {"PLEXOM_SIM_REPLAY_SPEED", "1e-9",
+       "plexom: PLEXOM_SIM_REPLAY_SPEED='1e-9' is not 0 or a number from 0.01 to 1000; using 1"},
   };
   const plexom::SimConfig defaults;
   for (const auto& c : cases) {

@@ -76,6 +76,69 @@ TEST(MonitorBoard, RowsHoldTheLatestOfEachKindAndTheChangeSinceStart) {
   EXPECT_EQ(3u, board.Rows().size());
 }
 
+// Kind 0 names its identifier in its text: it lands on that symbol's row whether it comes first
+// or another identifier has a row with the same key, and never makes a row of its own.
+TEST(MonitorBoard, KindZeroGoesToTheRowOfTheIdentifierInItsText) {
+  std::ostringstream out;
+  BoardOutput board(out, false, nullptr, {{"ALPHA", "SPOT"}});
+  board.Notify(Event(0, "", "SPOT", {1, 2}, "DUNE", 0.1));  // before any other kind of DUNE
+  board.Notify(Event(1, "DUNE", "SPOT", {10}, "", 0.2));
+  board.Notify(Event(0, "", "SPOT", {3, 4}, "BRAVO", 0.3));  // ALPHA has the key SPOT too
+  const std::vector<BoardRow>& rows = board.Rows();
+  ASSERT_EQ(3u, rows.size());
+  const struct {
+    const char* pszId;
+    bool bKindZero;
+    int32_t nValue;
+  } expected[] = {{"ALPHA", false, 0}, {"DUNE", true, 1}, {"BRAVO", true, 3}};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(expected[i].pszId);
+    EXPECT_EQ(expected[i].pszId, rows[i].id);
+    EXPECT_EQ("SPOT", rows[i].key);
+    EXPECT_EQ(expected[i].bKindZero, rows[i].kinds[0].bSet);
+    if (expected[i].bKindZero) {
+      EXPECT_EQ(expected[i].nValue, rows[i].kinds[0].values[0]);
+    }
+  }
+  EXPECT_EQ(2u, rows[1].nCount);
+}
+
+// A terminal lower than the board: the title and status stay, the rows that fit are shown and
+// a line says how many are not; the frame leaves the last line free so it never scrolls.
+TEST(MonitorBoard, FrameFitsTheTerminalsHeight) {
+  const struct {
+    int nRows;
+    std::size_t nShown;
+    const char* pszNote;
+  } cases[] = {{40, 10, nullptr},
+               {17, 10, nullptr},
+               {16, 8, "2 of 10 symbols not shown: the terminal has 16 rows"},
+               {12, 4, "6 of 10 symbols not shown: the terminal has 12 rows"},
+               {5, 0, "10 of 10 symbols not shown: the terminal has 5 rows"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nRows);
+    std::ostringstream out;
+    BoardOutput board(out, true, nullptr, {});
+    for (int i = 0; i < 10; ++i) {
+      board.Notify(Event(1, "ID" + std::to_string(i), "KEY", {i}, "", 0.1));
+    }
+    const std::vector<std::string> lines = Lines(board.Frame(Status(1.0, 0), false, 0, c.nRows));
+    EXPECT_EQ(0u, lines[0].find("norlen-monitor"));
+    EXPECT_EQ(0u, lines[1].find("library:"));
+    std::size_t nShown = 0;
+    std::string note;
+    for (const std::string& line : lines) {
+      if (line.find("ID") == 0) ++nShown;
+      if (line.find("not shown") != std::string::npos) note = line;
+    }
+    EXPECT_EQ(c.nShown, nShown);
+    EXPECT_EQ(c.pszNote == nullptr ? "" : c.pszNote, note);
+    if (c.nRows >= 8) {
+      EXPECT_LT(lines.size(), static_cast<std::size_t>(c.nRows));
+    }
+  }
+}
+
 TEST(MonitorBoard, StatusTurnsRedWhileNotificationsAreLostAndCalmsDownAfter) {
   std::ostringstream out;
   BoardOutput board(out, true, nullptr, {});

@@ -202,6 +202,31 @@ elseif(MODE STREQUAL "replay")
   else()
     message(STATUS "no python3: recordings not compared")
   endif()
+elseif(MODE STREQUAL "replay_hostile")
+  # Files no recording makes: an endless line (/dev/zero) is refused at once, naming the file and
+  # the line, and the generated feed runs; a time the clock cannot hold and an integer out of
+  # range are bad lines, reported with their numbers; a pace too slow is refused as a setting.
+  set(ENV{PLEXOM_SIM_REPLAY} /dev/zero)
+  run_monitor(--json --duration 1 ${KEYS})
+  expect_exit(0)
+  expect_match("${err}" "plexom: PLEXOM_SIM_REPLAY='/dev/zero' line 1 is longer than 8388608 bytes[^\n]*using the generated feed" "stderr")
+  expect_match("${out}" "\"type\":\"notify\"" "the generated feed")
+  file(WRITE ${WORK_DIR}/hostile.jsonl
+       "{\"type\":\"header\",\"t\":0,\"format\":\"norlen-record\",\"version\":1}\n"
+       "{\"type\":\"call\",\"t\":1e28,\"op\":\"OnNotify1\",\"args\":[\"DEMO\",\"ALPHA\",1]}\n"
+       "{\"type\":\"call\",\"t\":0.1,\"op\":\"OnNotify1\",\"args\":[\"DEMO\",\"ALPHA\",18446744073709551615]}\n"
+       "{\"type\":\"call\",\"t\":0.2,\"op\":\"OnNotify1\",\"args\":[\"DEMO\",\"ALPHA\",77]}\n")
+  set(ENV{PLEXOM_SIM_REPLAY} ${WORK_DIR}/hostile.jsonl)
+  set(ENV{PLEXOM_SIM_REPLAY_SPEED} 1e-9)
+  run_monitor(--json --duration 1.5 ${KEYS})
+  expect_exit(0)
+  expect_match("${err}" "PLEXOM_SIM_REPLAY_SPEED='1e-9' is not 0 or a number from 0.01 to 1000; using 1" "the pace")
+  expect_match("${err}" "hostile.jsonl' line 2: time \"t\" beyond 10000000 seconds; skipped" "the time")
+  expect_match("${err}" "hostile.jsonl' line 3: OnNotify1 argument 3 is not a 32-bit integer; skipped" "the integer")
+  string(REGEX MATCHALL "\"kind\":1,[^\n]*" values "${out}")
+  if(NOT values MATCHES "\"values\":\\[77\\]" OR values MATCHES "\"values\":\\[-1\\]")
+    message(FATAL_ERROR "the replay gives 77 alone:\n${values}")
+  endif()
 elseif(MODE STREQUAL "unanswered")
   # The recording holds the query but no answer: the replay never answers it.
   set(ENV{PLEXOM_SIM_REPLAY} ${FIXTURES}/unanswered.jsonl)
@@ -227,6 +252,52 @@ elseif(MODE STREQUAL "board")
   expect_match("${out}" "\n${BOARD_ALPHA}[^\n]*\n${BOARD_BRAVO}" "the rows")
   expect_match("${out}" "${BOARD_TEXT}" "the latest text")
   expect_match("${out}" "posts_failed=0 overwritten_unread=0" "the status line")
+elseif(MODE STREQUAL "board_market")
+  # The simulator's whole market, with two seeds: one row per symbol, each kind 0 on the row of
+  # the identifier its text names (none makes a row without an identifier).
+  foreach(seed 1 4)
+    set(ENV{PLEXOM_SIM_SEED} ${seed})
+    run_monitor(--board --duration 1.5 --refresh 500)
+    expect_exit(0)
+    string(FIND "${out}" "\nid " at REVERSE)
+    string(SUBSTRING "${out}" ${at} -1 last)
+    string(FIND "${last}" "\n\n" end)
+    string(SUBSTRING "${last}" 0 ${end} last)
+    string(REGEX MATCHALL "\n[^\n]+" rows "${last}")
+    list(LENGTH rows n)
+    math(EXPR n "${n} - 1")  # the column names
+    if(NOT n EQUAL 8 OR last MATCHES "\n- ")
+      message(FATAL_ERROR "seed ${seed}: ${n} rows for the market's 8 symbols:\n${last}")
+    endif()
+  endforeach()
+elseif(MODE STREQUAL "board_tmux_small")
+  # A terminal of 12 rows for the market's 8 symbols: the title stays on the first line, and a
+  # line says how many rows are not shown.
+  string(RANDOM LENGTH 8 suffix)
+  set(socket norlen-board-small-${suffix})
+  file(WRITE ${WORK_DIR}/board.sh
+       "cd '${WORK_DIR}' && '${MONITOR}' --board --duration 3 --refresh 100 2> err.txt; "
+       "sleep 30\n")
+  execute_process(COMMAND ${TMUX} -L ${socket} -f /dev/null new-session -d -x 160 -y 12
+                          -s board "sh ${WORK_DIR}/board.sh"
+                  RESULT_VARIABLE result ERROR_VARIABLE report TIMEOUT 30)
+  if(NOT result STREQUAL "0")
+    message(FATAL_ERROR "tmux did not start (${result}): ${report}")
+  endif()
+  set(screen "")
+  foreach(attempt RANGE 40)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+    execute_process(COMMAND ${TMUX} -L ${socket} capture-pane -p -t board
+                    OUTPUT_VARIABLE screen TIMEOUT 30)
+    if(screen MATCHES "not shown" AND attempt GREATER 10)
+      break()
+    endif()
+  endforeach()
+  execute_process(COMMAND ${TMUX} -L ${socket} kill-server TIMEOUT 30)
+  file(WRITE ${WORK_DIR}/screen.txt "${screen}")
+  expect_match("${screen}" "^norlen-monitor +[0-9.]+ s" "the title on the first line")
+  expect_match("${screen}" "\nlibrary: posted=" "the status line")
+  expect_match("${screen}" "\n4 of 8 symbols not shown: the terminal has 12 rows" "the note")
 elseif(MODE STREQUAL "board_tmux")
   # A real terminal: the board redrawn in place in a tmux pane, read back with capture-pane.
   set(socket norlen-board-${CMAKE_CURRENT_LIST_LINE}-${MODE})
@@ -294,6 +365,50 @@ elseif(MODE STREQUAL "full_output")
   set(out "")
   expect_exit(1)
   expect_match("${err}" "norlen-monitor: the output could not be written" "stderr")
+elseif(MODE STREQUAL "pipe")
+  # A reader that goes away after one line (| head -1), in the line and the JSON format: the run
+  # stops at the failed write long before its duration, with QZMFini, one line on stderr and
+  # exit 1, and the record file holds whole lines.
+  string(REPLACE ";" " " subscription "${SUBSCRIPTION}")
+  foreach(format human json)
+    set(flag "")
+    if(format STREQUAL "json")
+      set(flag --json)
+    endif()
+    file(REMOVE ${WORK_DIR}/rec.jsonl ${WORK_DIR}/status.txt)
+    execute_process(COMMAND sh -c
+                    "{ '${MONITOR}' ${flag} --duration 60 ${subscription} --record rec.jsonl 2> err.txt; echo $? > status.txt; } | head -1 > out.txt"
+                    WORKING_DIRECTORY ${WORK_DIR} TIMEOUT 30)
+    file(READ ${WORK_DIR}/status.txt rc)
+    string(STRIP "${rc}" rc)
+    file(READ ${WORK_DIR}/err.txt err)
+    file(READ ${WORK_DIR}/out.txt out)
+    expect_exit(1)
+    if(NOT err STREQUAL "norlen-monitor: the output could not be written\n")
+      message(FATAL_ERROR "${format}: stderr must be that one line, not:\n${err}")
+    endif()
+    file(READ ${WORK_DIR}/rec.jsonl record)
+    expect_match("${record}" "^{\"type\":\"header\"[^\n]*\n(.*\n)?$" "${format}: the record file")
+    check_schema(rec.jsonl header)
+  endforeach()
+elseif(MODE STREQUAL "record_full")
+  # A record file that reaches the file system's limit (a file size limit, whose signal is
+  # ignored as on a full disk): the error line, exit 1, and the file cut back to its last whole
+  # line.
+  string(REPLACE ";" " " subscription "${SUBSCRIPTION}")
+  execute_process(COMMAND sh -c
+                  "trap '' XFSZ; ulimit -f 64; exec '${MONITOR}' --json --duration 60 ${subscription} --record rec.jsonl > /dev/null"
+                  WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 30)
+  set(out "")
+  expect_exit(1)
+  expect_match("${err}" "norlen-monitor: cannot write the record file 'rec.jsonl'" "stderr")
+  file(READ ${WORK_DIR}/rec.jsonl record)
+  file(SIZE ${WORK_DIR}/rec.jsonl size)
+  if(size LESS 1000)
+    message(FATAL_ERROR "the limit was not reached as planned: ${size} bytes")
+  endif()
+  expect_match("${record}" "^{\"type\":\"header\"[^\n]*\n(.*\n)?$" "the record file")
+  check_schema(rec.jsonl header)
 elseif(MODE STREQUAL "doc")
   # The examples of docs/monitor-json.md: one of every type, each valid under the schema.
   file(STRINGS ${SOURCE_DIR}/../../docs/monitor-json.md examples REGEX "^{\"type\":")

@@ -4,9 +4,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
+#include <cstring>
 #include <vector>
 
 #include "answer_window.h"
@@ -48,14 +49,18 @@ std::string LastArgs(const char* pszOp) {
   return std::string(szId) + ":" + szKey;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
+// Line nLine of an answer window, as it draws it.
+std::string AnswerLine(HWND hAnswer, std::size_t nLine) {
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
+  SendMessageA(hAnswer, kAnswerGetLine, nLine, reinterpret_cast<LPARAM>(&line));
+  return line;
+}
+
+std::vector<std::string> AnswerWindowLines(HWND hAnswer) {
+  const std::size_t nCount =
+      static_cast<std::size_t>(SendMessageA(hAnswer, kAnswerLineCount, 0, 0));
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < nCount; ++i) lines.push_back(AnswerLine(hAnswer, i));
   return lines;
 }
 
@@ -155,7 +160,7 @@ TEST_F(ViewerTest, QueryDialogSendsTheFiveFieldsAndTheAnswerWindowShowsEveryReco
       PlexomSim_LastRequestParam(i, szParam, sizeof(szParam));
       EXPECT_STREQ(pszSent[i], szParam) << "parameter " << i;
     }
-    const std::vector<std::string> lines = Lines(WindowText(GetDlgItem(hAnswer, 1)));
+    const std::vector<std::string> lines = AnswerWindowLines(hAnswer);
     ASSERT_EQ(static_cast<std::size_t>(2 + c.nCount), lines.size());
     unsigned long nCookie = 0;
     PlexomSim_LastRequest(nullptr, 0, &nCookie);
@@ -177,6 +182,68 @@ TEST_F(ViewerTest, QueryDialogSendsTheFiveFieldsAndTheAnswerWindowShowsEveryReco
     PostMessageA(hAnswer, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(hAnswer); }, 5000));
   }
+}
+
+// The largest answer the window takes (kMaxAnswerBytes of one-byte records, the most lines)
+// opens while keys keep reaching the list: the window thread is never held up for long, and
+// every record is in the window.
+TEST_F(ViewerTest, TheLargestAnswerNeverHoldsUpTheWindow) {
+  constexpr double kMaxReplySeconds = 0.1;
+  ViewerUnderTest& viewer = Open(Keys({{"DEMO", "ALPHA"}}));
+  PlexomSim_SetAutoAnswer(0);
+  Command(viewer, IDM_QUERY);
+  HWND hDlg = WaitForOwnWindow(kDialogClass, "Run a query", 5000);
+  ASSERT_NE(nullptr, hDlg);
+  Fill(hDlg, IDC_BID, "DEMO");
+  Fill(hDlg, IDC_QUERY_KEY, "ALPHA");
+  Fill(hDlg, IDC_TRADE_DATE, "20261222");
+  Fill(hDlg, IDC_RESET_SEED, "1");
+  Fill(hDlg, IDC_REC_COUNT, "1");
+  Press(hDlg, IDOK);
+  unsigned long nCookie = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] { return PlexomSim_LastRequest(nullptr, 0, &nCookie) >= 0 && nCookie != 0; }, 5000));
+  // The answer block: head, rebuild, record size, RecCount, Count, then the records.
+  const uint32_t nRecords = kMaxAnswerBytes;
+  std::vector<unsigned char> block(41 + nRecords);
+  std::memcpy(block.data(), "DEMO", 4);
+  block[28] = '1';
+  const uint32_t fields[] = {1, nRecords, nRecords};
+  std::memcpy(&block[29], fields, sizeof(fields));
+  for (uint32_t i = 0; i < nRecords; ++i) block[41 + i] = static_cast<unsigned char>(i);
+
+  const double dStart = viewer.Now();
+  std::vector<double> posted;
+  bool bAnswered = false;
+  while (viewer.Now() - dStart < 3.0) {
+    if (!bAnswered && viewer.Now() - dStart > 0.5) {
+      ASSERT_EQ(0, PlexomSim_Complete(nCookie, 0, static_cast<long>(nRecords), block.data(),
+                                      static_cast<unsigned long>(block.size())));
+      bAnswered = true;
+    }
+    posted.push_back(viewer.Now());
+    PostMessageA(viewer.List(), WM_KEYDOWN, posted.size() % 8 < 4 ? VK_DOWN : VK_UP, 1);
+    Sleep(20);
+  }
+  const HWND hAnswer = WaitForOwnWindow(kAnswerWindowClass, nullptr, 60000);
+  ASSERT_NE(nullptr, hAnswer);
+  ASSERT_TRUE(WaitFor([&] { return viewer.KeysHandled().size() >= posted.size(); }, 60000));
+  const std::vector<double> handled = viewer.KeysHandled();
+  double dSlowest = 0;
+  for (std::size_t i = 0; i < posted.size(); ++i) {
+    dSlowest = std::max(dSlowest, handled[i] - posted[i]);
+  }
+  std::printf("answer of %u records: slowest key %.0f ms\n", nRecords, dSlowest * 1000);
+  EXPECT_LE(dSlowest, kMaxReplySeconds);
+
+  // Every record is there, each line as it is drawn.
+  ASSERT_EQ(2u + nRecords, static_cast<std::size_t>(SendMessageA(hAnswer, kAnswerLineCount, 0, 0)));
+  EXPECT_NE(std::string::npos, AnswerLine(hAnswer, 0).find("count 1048576  recsize 1"));
+  EXPECT_EQ("rec 0  00", AnswerLine(hAnswer, 2));
+  EXPECT_EQ("rec 1  01", AnswerLine(hAnswer, 3));
+  EXPECT_EQ("rec 1048575  ff", AnswerLine(hAnswer, 1 + nRecords));
+  PostMessageA(hAnswer, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(hAnswer); }, 5000));
 }
 
 TEST_F(ViewerTest, QueryDialogKeepsBadFieldsAndSendsNothing) {

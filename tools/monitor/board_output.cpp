@@ -1,5 +1,6 @@
 #include "board_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -66,8 +67,8 @@ void CutTo(std::string* pLine, int nColumns) {
 }  // namespace
 
 BoardOutput::BoardOutput(std::ostream& out, bool bInPlace, int (*pfnColumns)(),
-                         const std::vector<KeySpec>& keys)
-    : m_out(out), m_bInPlace(bInPlace), m_pfnColumns(pfnColumns) {
+                         const std::vector<KeySpec>& keys, int (*pfnRows)())
+    : m_out(out), m_bInPlace(bInPlace), m_pfnColumns(pfnColumns), m_pfnRows(pfnRows) {
   for (const KeySpec& wanted : keys) RowFor(wanted.id, wanted.key);
 }
 
@@ -81,17 +82,6 @@ BoardRow& BoardOutput::RowFor(const std::string& id, const std::string& key) {
   return m_rows.back();
 }
 
-BoardRow& BoardOutput::RowForKindZero(const NotifyEvent& e) {
-  // The text of a kind 0 stands where the other layouts have the identifier.
-  for (BoardRow& row : m_rows) {
-    if (row.key == e.key && row.id == e.text) return row;
-  }
-  for (BoardRow& row : m_rows) {
-    if (row.key == e.key) return row;
-  }
-  return RowFor(std::string(), e.key);
-}
-
 void BoardOutput::Begin(const StartEvent& /*event*/) {
   // Hide the cursor and start from an empty screen.
   if (m_bInPlace) m_out << "\x1b[?25l\x1b[2J" << std::flush;
@@ -100,7 +90,8 @@ void BoardOutput::Begin(const StartEvent& /*event*/) {
 void BoardOutput::Notify(const NotifyEvent& e) {
   ++m_nNotifications;
   if (!e.bDecoded || e.nKind < 0 || e.nKind > 9) return;
-  BoardRow& row = e.nKind == 0 ? RowForKindZero(e) : RowFor(e.id, e.key);
+  // Kind 0 has no identifier field: its text carries the identifier, as the other layouts' Id.
+  BoardRow& row = RowFor(e.nKind == 0 ? e.text : e.id, e.key);
   ++row.nCount;
   row.dLastUpdate = e.dSeconds;
   if (e.nKind == NORLEN_KIND_KEY_VALUE_1) {
@@ -125,7 +116,7 @@ void BoardOutput::Text(const TextEvent& e) {
   m_latestText = e.preview;
 }
 
-std::string BoardOutput::Frame(const TickEvent& status, bool bColour, int nColumns) {
+std::string BoardOutput::Frame(const TickEvent& status, bool bColour, int nColumns, int nRows) {
   std::string frame;
   std::string line;
   const double dInterval = status.dSeconds - m_dLastFrame;
@@ -170,9 +161,19 @@ std::string BoardOutput::Frame(const TickEvent& status, bool bColour, int nColum
   CutTo(&line, nColumns);
   frame.append(line).push_back('\n');
 
+  // Title, status, blank, column names, blank and text take six lines; the frame leaves the
+  // terminal's last line free, or its final newline would scroll the title away.
+  constexpr int kFixedLines = 6;
+  std::size_t nShown = m_rows.size();
+  if (nRows > 0 && kFixedLines + static_cast<int>(m_rows.size()) > nRows - 1) {
+    nShown = static_cast<std::size_t>(std::max(0, nRows - 1 - kFixedLines - 1));  // and the note
+  }
+  std::size_t nRow = 0;
   for (BoardRow& row : m_rows) {
+    const bool bShown = nRow++ < nShown;
     row.dRate = dInterval > 0 ? static_cast<double>(row.nCount - row.nCountAtDraw) / dInterval : 0;
     row.nCountAtDraw = row.nCount;
+    if (!bShown) continue;
     std::string cells[kColumnCount];
     AppendSafeString(&cells[0], row.id.empty() ? std::string("-") : row.id);
     AppendSafeString(&cells[1], row.key);
@@ -187,6 +188,13 @@ std::string BoardOutput::Frame(const TickEvent& status, bool bColour, int nColum
     line.clear();
     for (std::size_t i = 0; i < kColumnCount; ++i) AppendCell(&line, cells[i], kColumns[i]);
     while (!line.empty() && line.back() == ' ') line.pop_back();
+    CutTo(&line, nColumns);
+    frame.append(line).push_back('\n');
+  }
+  if (nShown < m_rows.size()) {
+    line = Number(static_cast<long long>(m_rows.size() - nShown)) + " of " +
+           Number(static_cast<long long>(m_rows.size())) + " symbols not shown: the terminal has " +
+           Number(nRows) + " rows";
     CutTo(&line, nColumns);
     frame.append(line).push_back('\n');
   }
@@ -205,9 +213,11 @@ std::string BoardOutput::Frame(const TickEvent& status, bool bColour, int nColum
 
 void BoardOutput::Draw(const TickEvent& status) {
   const int nColumns = m_bInPlace && m_pfnColumns != nullptr ? m_pfnColumns() : 0;
-  const std::string frame = Frame(status, m_bInPlace, nColumns);
+  const int nRows = m_bInPlace && m_pfnRows != nullptr ? m_pfnRows() : 0;
+  const std::string frame = Frame(status, m_bInPlace, nColumns, nRows);
   if (!m_bInPlace) {
     m_out << frame << '\n' << std::flush;
+    ThrowWhenUnwritten(m_out);
     return;
   }
   // Home, then every line cleared to its end, then everything below the frame cleared.
@@ -220,6 +230,7 @@ void BoardOutput::Draw(const TickEvent& status) {
   }
   screen.append("\x1b[J");
   m_out << screen << std::flush;
+  ThrowWhenUnwritten(m_out);
 }
 
 void BoardOutput::Tick(const TickEvent& event) { Draw(event); }

@@ -37,13 +37,15 @@ struct BoardRow {
 
 // Draws to out: with ANSI sequences in place when bInPlace (the caller checked that out is a
 // terminal that takes them), else each frame as plain lines followed by an empty line.
-// pfnColumns gives the terminal's width for cutting lines in place (0: unknown, no cut). The
-// keys become the first rows, in their order; other symbols get rows as they first arrive.
-// Called from the message-loop thread only.
+// pfnColumns gives the terminal's width for cutting lines in place, pfnRows its height (0:
+// unknown, no cut): a frame in place keeps its title and status lines on screen and shows the
+// rows that fit, with a line that counts those left out. The keys become the first rows, in
+// their order; other symbols get rows as they first arrive (a kind 0 by the identifier its text
+// carries). Called from the message-loop thread only.
 class BoardOutput : public MonitorOutput {
  public:
   BoardOutput(std::ostream& out, bool bInPlace, int (*pfnColumns)(),
-              const std::vector<KeySpec>& keys);
+              const std::vector<KeySpec>& keys, int (*pfnRows)() = nullptr);
 
   void Begin(const StartEvent& event) override;
   void Notify(const NotifyEvent& event) override;
@@ -57,19 +59,20 @@ class BoardOutput : public MonitorOutput {
   void Summary(const SummaryEvent& event, bool bFullStats) override;
 
   // The frame for the current state, without escape sequences except the status line's colour
-  // when bColour. Lines end with '\n'. Also advances each row's rate. For tests and Tick.
-  std::string Frame(const TickEvent& status, bool bColour, int nColumns);
+  // when bColour. Lines end with '\n'; with nRows > 0 there are fewer than nRows of them. Also
+  // advances each row's rate. For tests and Tick.
+  std::string Frame(const TickEvent& status, bool bColour, int nColumns, int nRows = 0);
 
   const std::vector<BoardRow>& Rows() const { return m_rows; }
 
  private:
   BoardRow& RowFor(const std::string& id, const std::string& key);
-  BoardRow& RowForKindZero(const NotifyEvent& event);
   void Draw(const TickEvent& status);
 
   std::ostream& m_out;
   const bool m_bInPlace;
   int (*const m_pfnColumns)();
+  int (*const m_pfnRows)();
   std::vector<BoardRow> m_rows;
   uint64_t m_nNotifications = 0;
   bool m_bHaveText = false;

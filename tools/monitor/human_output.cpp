@@ -59,6 +59,7 @@ void HumanOutput::Begin(const StartEvent& /*event*/) {
   AppendPadded(&m_line, names[6], kValuesWidth, false);
   m_line.append(names[7]);
   m_out << m_line << '\n' << std::flush;
+  ThrowWhenUnwritten(m_out);
 }
 
 void HumanOutput::Row(double dSeconds, const char* pszEvent, const std::string& kind,
@@ -77,6 +78,7 @@ void HumanOutput::Row(double dSeconds, const char* pszEvent, const std::string& 
   m_line.append(text);
   while (!m_line.empty() && m_line.back() == ' ') m_line.pop_back();
   m_out << m_line << '\n' << std::flush;
+  ThrowWhenUnwritten(m_out);
 }
 
 void HumanOutput::Notify(const NotifyEvent& e) {
@@ -174,6 +176,7 @@ void HumanOutput::Result(const ResultEvent& e) {
     m_out << "          ... " << (e.nCount - e.nShownRecords) << " more\n";
   }
   m_out << std::flush;
+  ThrowWhenUnwritten(m_out);
 }
 
 void HumanOutput::Reconnect(const ReconnectEvent& e) {

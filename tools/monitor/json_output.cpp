@@ -5,7 +5,10 @@
 #include "monitor_version.h"
 #include "stats_table.h"
 
-void JsonOutput::Write() { m_out << m_line.End() << std::flush; }
+void JsonOutput::Write() {
+  m_out << m_line.End() << std::flush;
+  ThrowWhenUnwritten(m_out);
+}
 
 void JsonOutput::Begin(const StartEvent& e) {
   m_line.Begin("start", e.dSeconds, e.nWallMs);

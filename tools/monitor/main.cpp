@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     } else if (options.bBoard) {
       // In place where the output is a terminal that takes escape sequences, else frame by frame.
       const bool bInPlace = StdoutIsTerminal() && EnableTerminalEscapes();
-      output = std::make_unique<BoardOutput>(std::cout, bInPlace, &TerminalColumns, options.keys);
+      output = std::make_unique<BoardOutput>(std::cout, bInPlace, &TerminalColumns, options.keys,
+                                             &TerminalRows);
     } else {
       output = std::make_unique<HumanOutput>(std::cout);
     }
@@ -50,8 +51,9 @@ int main(int argc, char** argv) {
     MonitorClient client(options, outputs, &g_nStopRequested);
     int nExit = client.Run(std::cerr);
     StopHandlersFinished();
-    // A stream that failed once stays failed, so one check at the end covers every line.
-    if (!(std::cout << std::flush)) {
+    // A stream that failed once stays failed, so one check at the end covers every line. A run
+    // that stopped at the failed write has said so already.
+    if (nExit != kExitFailure && !(std::cout << std::flush)) {
       std::cerr << "norlen-monitor: the output could not be written\n";
       nExit = kExitFailure;
     }

@@ -3,7 +3,17 @@
 #ifndef NORLEN_TOOLS_MONITOR_MONITOR_OUTPUT_H_
 #define NORLEN_TOOLS_MONITOR_MONITOR_OUTPUT_H_
 
+#include <ostream>
+#include <stdexcept>
+
 #include "events.h"
+
+// Throws when out has failed (its reader went away, the disk is full): the run stops at the first
+// line that could not be written instead of going on to its end unread. Every output calls it
+// after each flush of its stream.
+inline void ThrowWhenUnwritten(const std::ostream& out) {
+  if (!out) throw std::runtime_error("the output could not be written");
+}
 
 // Each call writes whole lines to the stream given at creation and flushes it, so a reader on a
 // pipe sees every event as it happens. Called from the monitor's message-loop thread only.

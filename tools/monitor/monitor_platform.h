@@ -8,7 +8,8 @@
 
 // From now on Ctrl+C and SIGTERM (on Windows: Ctrl+C, Ctrl+Break and the console's close, logoff
 // and shutdown events) set *pStop to 1 instead of ending the process, so the run ends as its
-// deadline would. The flag must live for the rest of the process. Call once, from main.
+// deadline would; on POSIX SIGPIPE is ignored, so a write to a pipe whose reader went away fails.
+// The flag must live for the rest of the process. Call once, from main.
 void InstallStopHandlers(volatile std::sig_atomic_t* pStop);
 
 // The run has stopped the library and printed its summary. On Windows a console close, logoff or
@@ -25,6 +26,9 @@ bool EnableTerminalEscapes();
 
 // Columns of the terminal on standard output; 0 when unknown.
 int TerminalColumns();
+
+// Rows of the terminal on standard output; 0 when unknown.
+int TerminalRows();
 
 // The version of the Norlen library in the process as the library itself states it (Windows: the
 // DLL's version resource; Linux: its file's name), else the version the monitor was built with

@@ -1,6 +1,8 @@
 #include "record_output.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "json_output.h"
@@ -11,6 +13,24 @@ namespace {
 void PutInt32(unsigned char* p, int32_t nValue) {
   const uint32_t n = static_cast<uint32_t>(nValue);
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(n >> (8 * i));
+}
+
+// The length of the file's whole lines: what ends with its last newline. A failed write leaves
+// at most one line cut, so the search goes back from the end in steps.
+std::uintmax_t WholeLinesLength(const std::string& path, std::uintmax_t nSize) {
+  std::ifstream file(path, std::ios::in | std::ios::binary);
+  char buffer[4096];
+  std::uintmax_t nEnd = nSize;
+  while (file && nEnd > 0) {
+    const std::uintmax_t nStep = std::min<std::uintmax_t>(nEnd, sizeof buffer);
+    file.seekg(static_cast<std::streamoff>(nEnd - nStep));
+    if (!file.read(buffer, static_cast<std::streamsize>(nStep))) break;
+    for (std::uintmax_t i = nStep; i > 0; --i) {
+      if (buffer[i - 1] == '\n') return nEnd - nStep + i;
+    }
+    nEnd -= nStep;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -40,7 +60,16 @@ RecordOutput::RecordOutput(const std::string& path) : m_path(path) {
 
 void RecordOutput::Write() {
   m_file << m_line.End();
-  if (!m_file) throw std::runtime_error("cannot write the record file '" + m_path + "'");
+  ThrowWhenFailed();
+}
+
+void RecordOutput::ThrowWhenFailed() {
+  if (m_file) return;
+  m_file.close();  // what the stream still held is written as far as it goes
+  std::error_code error;
+  const std::uintmax_t nSize = std::filesystem::file_size(m_path, error);
+  if (!error) std::filesystem::resize_file(m_path, WholeLinesLength(m_path, nSize), error);
+  throw std::runtime_error("cannot write the record file '" + m_path + "'");
 }
 
 void RecordOutput::Begin(const StartEvent& e) {
@@ -136,10 +165,10 @@ void RecordOutput::Lost(double dSeconds, int64_t nWallMs, const char* pszWhat, i
 
 void RecordOutput::Tick(const TickEvent& /*event*/) {
   m_file.flush();
-  if (!m_file) throw std::runtime_error("cannot write the record file '" + m_path + "'");
+  ThrowWhenFailed();
 }
 
 void RecordOutput::Summary(const SummaryEvent& /*event*/, bool /*bFullStats*/) {
   m_file.flush();
-  if (!m_file) throw std::runtime_error("cannot write the record file '" + m_path + "'");
+  ThrowWhenFailed();
 }

@@ -20,8 +20,10 @@ constexpr int kRecordVersion = 1;
 bool SinkOperationForKind(int nKind, const char** ppszName, int* pSlot);
 
 // Writes the lines to a file of its own. Throws std::runtime_error when the file cannot be
-// opened or a line cannot be written (the message names the file). Lines are flushed on every
-// Tick and at the end, so a run that is killed loses at most one refresh interval of lines.
+// opened or a line cannot be written (the message names the file); a write that failed (a full
+// disk) first cuts the file back to its last whole line, so a replay reads every line it holds.
+// Lines are flushed on every Tick and at the end, so a run that is killed loses at most one
+// refresh interval of lines.
 class RecordOutput : public MonitorOutput {
  public:
   explicit RecordOutput(const std::string& path);
@@ -40,6 +42,9 @@ class RecordOutput : public MonitorOutput {
   // could not be taken, an answer not in the store): it is listed, and the replay skips it.
   void Lost(double dSeconds, int64_t nWallMs, const char* pszWhat, int nPostedKind, long nSlot);
   void Write();
+  // Throws, after closing the file and cutting it back to its last whole line, when the stream
+  // has failed.
+  void ThrowWhenFailed();
 
   std::string m_path;
   std::ofstream m_file;

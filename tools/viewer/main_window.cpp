@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 #include <exception>
 
@@ -267,7 +268,7 @@ void MainWindow::OnAnswer(WPARAM wParam, LPARAM lParam) {
   const long nValue = static_cast<int32_t>(wParam);
   IMSGData* pData = nullptr;
   const bool bFound = QZMGetInterfaceQuery(nCookie, &pData) == 1 && pData != nullptr;
-  const std::string text = FormatAnswer(nCookie, nValue, bFound ? pData : nullptr);
+  AnswerLines lines(nCookie, nValue, bFound ? pData : nullptr);
   // The pointer is not touched after this: the result belongs to the library again.
   if (bFound) QZMRelease(nCookie);
   std::string title = "Answer " + std::to_string(nCookie);
@@ -279,7 +280,7 @@ void MainWindow::OnAnswer(WPARAM wParam, LPARAM lParam) {
         ": " + it->query.bid + " " + it->query.key + " " + std::to_string(it->query.nTradeDate);
     m_sentQueries.erase(it);
   }
-  OpenAnswerWindow(m_hWnd, title, text);
+  OpenAnswerWindow(m_hWnd, title, std::move(lines));
 }
 
 void MainWindow::OnTimer(WPARAM nTimer) {

@@ -4,7 +4,9 @@ import collections
 import ctypes
 import dataclasses
 import itertools
+import threading
 import time
+import weakref
 from typing import Optional, Tuple
 
 from . import native as n
@@ -52,16 +54,94 @@ class NorlenError(RuntimeError):
 
 _class_numbers = itertools.count(1)
 
+# A window's procedure lives as long as the window, not as long as its Client: the library may
+# post to the window until DestroyWindow, and a message dispatched to a freed ctypes callback
+# jumps into freed memory. Windows that could not be destroyed (a Client finalised on another
+# thread than its own) keep their procedure here for the life of the process.
+_procedures = {}
+
+# The library serves one window at a time: QZMInit from a second one ends the first's start.
+# So one Client per loaded library is open at a time (by the library's handle).
+_open_clients = {}
+
+_STOPPED_ELSEWHERE = ("the library was stopped outside this Client (QZMFini was called); "
+                      "close() this Client and open a new one")
+
+_INT32 = (-(1 << 31), (1 << 31) - 1)
+_LONG = (-(1 << (8 * ctypes.sizeof(n.c_long) - 1)), (1 << (8 * ctypes.sizeof(n.c_long) - 1)) - 1)
+_ULONG = (0, (1 << (8 * ctypes.sizeof(n.c_ulong))) - 1)
+
+# pump(0) takes what is queued; under a feed that never pauses the queue is never empty, so it
+# stops after this long at the latest.
+_QUEUED_PASS = 0.05
+
+
+def _integer(value, name, bounds=_INT32):
+    """value as an int that fits the C argument, or TypeError/ValueError naming the argument
+    (ctypes would silently cut it: 2**32 + 5 would become 5)."""
+    if not isinstance(value, int):
+        raise TypeError("%s must be an int, not %s" % (name, type(value).__name__))
+    if not bounds[0] <= value <= bounds[1]:
+        raise ValueError("%s must be from %d to %d, not %d" % (name, bounds[0], bounds[1], value))
+    return value
+
+
+class _Window:
+    """What a Client started, apart from the Client itself, so that finalising a dropped
+    Client needs nothing of it: the window, its class, the library's start and the cookies
+    sent and not yet released."""
+
+    def __init__(self, native):
+        self.lib = native.lib
+        self.win = native.win
+        self.library_key = getattr(native.lib, "_handle", id(native.lib))
+        self.thread = threading.get_ident()
+        self.hwnd = None
+        self.class_name = None
+        self.started = False
+        self.stopped_elsewhere = False  # every call raises until close()
+        self.cookies = set()
+
+    def finish(self):
+        """Stops the library if this window's start is still the library's, releases every
+        cookie it sent (QZMRelease lets a result go after QZMFini too; a cookie not answered
+        yet is cancelled), and destroys the window."""
+        if self.started:
+            self.started = False
+            self.lib.QZMFini()
+            for cookie in sorted(self.cookies):
+                self.lib.QZMRelease(cookie)  # an answer read or not
+                self.lib.QZMCancel(cookie)  # a cookie never answered
+        self.cookies.clear()
+        self.stopped_elsewhere = False
+        if _open_clients.get(self.library_key) is self:
+            del _open_clients[self.library_key]
+        if self.hwnd is not None and threading.get_ident() == self.thread:
+            self.destroy()
+
+    def destroy(self):
+        msg = n.MSG()
+        while self.win.PeekMessageA(ctypes.byref(msg), self.hwnd, 0, 0, n.PM_REMOVE):
+            pass
+        self.win.DestroyWindow(self.hwnd)
+        self.win.UnregisterClassA(self.class_name, self.win.GetModuleHandleA(None))
+        _procedures.pop(self.hwnd, None)
+        self.hwnd = None
+
 
 class Client:
     """Starts the library on a message-only window of the calling thread; stop it with close()
     or a `with` block. Every call, and iterating events(), must happen on that thread: the
     library posts to the window, and only its thread receives the messages.
 
+    One Client is open at a time in a process (the library serves one window): a second one
+    raises NorlenError until the first is closed. A Client dropped without close() is closed
+    when it is collected (on another thread than its own, its window stays, idle).
+
     Records are pulled and texts taken as soon as their message is dispatched (the ring keeps
     no read position: a record left for 1,024 further ones is gone). Answers are read and
     released on their message unless auto_release is False; then answer() and release() are
-    the caller's."""
+    the caller's. close() releases every cookie the Client sent, answered or not."""
 
     def __init__(self, name="python client", library=None, check_interval=5.0,
                  auto_release=True, encoding="latin-1", native=None):
@@ -72,26 +152,49 @@ class Client:
         self.auto_release = auto_release
         self.check_interval = check_interval
         self._pending = collections.deque()
-        self._hwnd = None
-        # The window procedure must outlive the window: ctypes frees a callback with its object.
-        self._wndproc = n.WNDPROC(self._window_procedure)
-        self._class_name = b"NorlenPython%d" % next(_class_numbers)
+        name = self._text(name, "name")
+        window = _Window(self.native)
+        other = _open_clients.get(window.library_key)
+        if other is not None:
+            raise NorlenError(
+                "another norlen.Client is open in this process; the library serves one window "
+                "at a time, so close() that one (or leave its with block) before opening another")
+        self._window = window
+        # The procedure holds the Client weakly: a dropped Client is collected at once, and a
+        # message that reaches its window meanwhile goes to DefWindowProcA.
+        this = weakref.ref(self)
+        def procedure(hwnd, message, wparam, lparam):
+            client = this()
+            if client is None:
+                return window.win.DefWindowProcA(hwnd, message, wparam, lparam)
+            return client._window_procedure(hwnd, message, wparam, lparam)
+        wndproc = n.WNDPROC(procedure)
+        window.class_name = b"NorlenPython%d" % next(_class_numbers)
         wc = n.WNDCLASSA()
-        wc.lpfnWndProc = self._wndproc
+        wc.lpfnWndProc = wndproc
         wc.hInstance = self.win.GetModuleHandleA(None)
-        wc.lpszClassName = self._class_name
+        wc.lpszClassName = window.class_name
         if not self.win.RegisterClassA(ctypes.byref(wc)):
             raise NorlenError("RegisterClassA failed")
-        self._hwnd = self.win.CreateWindowExA(0, self._class_name, b"", 0, 0, 0, 0, 0,
-                                              n.HWND_MESSAGE, None, wc.hInstance, None)
-        if not self._hwnd:
-            self.win.UnregisterClassA(self._class_name, wc.hInstance)
+        hwnd = self.win.CreateWindowExA(0, window.class_name, b"", 0, 0, 0, 0, 0, n.HWND_MESSAGE,
+                                        None, wc.hInstance, None)
+        if not hwnd:
+            self.win.UnregisterClassA(window.class_name, wc.hInstance)
             raise NorlenError("CreateWindowExA failed")
-        if self.lib.QZMInit(self._hwnd, 0, name.encode(encoding), None) != 1:
+        window.hwnd = hwnd
+        _procedures[hwnd] = wndproc
+        self._finalizer = weakref.finalize(self, window.finish)
+        if self.lib.QZMInit(hwnd, 0, name, None) != 1:
             self.lib.QZMFini()  # a failed start may leave a messaging client behind
-            self._destroy_window()
+            self._finalizer()
             raise NorlenError("QZMInit failed")
+        window.started = True
+        _open_clients[window.library_key] = window
         self._next_check = time.monotonic() + check_interval
+
+    @property
+    def _hwnd(self):
+        return self._window.hwnd
 
     def __enter__(self):
         return self
@@ -100,47 +203,79 @@ class Client:
         self.close()
 
     def close(self):
-        """Stops the library (QZMFini) and destroys the window. Messages still queued are
-        dropped unread."""
-        if self._hwnd is None:
-            return
-        self.lib.QZMFini()
-        self._destroy_window()
+        """Stops the library (QZMFini), releases every cookie this Client sent and destroys the
+        window. Messages still queued are dropped unread."""
+        self._finalizer()
 
-    def _destroy_window(self):
-        msg = n.MSG()
-        while self.win.PeekMessageA(ctypes.byref(msg), self._hwnd, 0, 0, n.PM_REMOVE):
-            pass
-        self.win.DestroyWindow(self._hwnd)
-        self.win.UnregisterClassA(self._class_name, self.win.GetModuleHandleA(None))
-        self._hwnd = None
+    def _check_started(self):
+        """Raises NorlenError when the library this Client started was stopped by someone else
+        (QZMFini called outside it): every call would fail without a word."""
+        window = self._window
+        if window.stopped_elsewhere:
+            raise NorlenError(_STOPPED_ELSEWHERE)
+        if not window.started:
+            return
+        stats = n.NorlenStats()
+        stats.cbSize = ctypes.sizeof(stats)
+        if self.lib.QZMGetStats(ctypes.byref(stats), ctypes.sizeof(stats)) != 1:
+            window.started = False  # not ours to stop any more
+            window.stopped_elsewhere = True
+            window.cookies.clear()
+            if _open_clients.get(window.library_key) is window:
+                del _open_clients[window.library_key]
+            raise NorlenError(_STOPPED_ELSEWHERE)
 
     # Subscriptions and snapshots ------------------------------------------------------------
 
-    def _text(self, value):
-        return None if value is None else value.encode(self.encoding)
+    def _text(self, value, name):
+        """A text argument as the library's bytes; None stays NULL. A bytes value, a NUL inside
+        (C would end the text there) or a character the encoding lacks is refused by name."""
+        if value is None:
+            return None
+        if not isinstance(value, str):
+            raise TypeError("%s must be a str, not %s" % (name, type(value).__name__))
+        if "\0" in value:
+            raise ValueError("%s %r holds a NUL character, which would cut it there" %
+                             (name, value))
+        try:
+            return value.encode(self.encoding)
+        except UnicodeEncodeError as error:
+            raise ValueError("%s %r cannot be written in %s: %s" %
+                             (name, value, self.encoding, error.reason)) from None
 
     def connect(self, id, mode=0):
-        return self.lib.QZMsgConnect(self._text(id), mode) == 1
+        self._check_started()
+        return self.lib.QZMsgConnect(self._text(id, "id"), _integer(mode, "mode")) == 1
 
     def disconnect(self, id):
-        self.lib.QZMsgDisconnect(self._text(id))
+        self._check_started()
+        self.lib.QZMsgDisconnect(self._text(id, "id"))
 
     def add(self, id, key, mode=0):
-        return self.lib.QZAddMsg(self._text(id), self._text(key), mode) == 1
+        self._check_started()
+        return self.lib.QZAddMsg(self._text(id, "id"), self._text(key, "key"),
+                                 _integer(mode, "mode")) == 1
 
     def remove(self, id, key):
-        self.lib.QZRemoveMsg(self._text(id), self._text(key))
+        self._check_started()
+        self.lib.QZRemoveMsg(self._text(id, "id"), self._text(key, "key"))
 
     def clear_buffer(self, id, key):
-        self.lib.QZMsgClearBuffer(self._text(id), self._text(key))
+        self._check_started()
+        self.lib.QZMsgClearBuffer(self._text(id, "id"), self._text(key, "key"))
 
     def update_data(self, id, key):
-        self.lib.QZMsgUpdateData(self._text(id), self._text(key))
+        self._check_started()
+        self.lib.QZMsgUpdateData(self._text(id, "id"), self._text(key, "key"))
 
     def snapshot(self, id, key, first=0, count=None):
         """A copy of a subscribed symbol's buffered records, or None."""
-        handle = self.lib.QZGetMsgSymbol(self._text(id), self._text(key))
+        self._check_started()
+        id, key = self._text(id, "id"), self._text(key, "key")
+        first = _integer(first, "first", _LONG)
+        if count is not None:
+            count = _integer(count, "count", _LONG)
+        handle = self.lib.QZGetMsgSymbol(id, key)
         if not handle:
             return None
         try:
@@ -164,21 +299,30 @@ class Client:
 
     def query(self, bid, key, trade_date, reset_seed, rec_count):
         """Sends a query; returns its cookie. Raises NorlenError when the library refused it."""
-        bid, key = self._text(bid), self._text(key)
+        self._check_started()
+        bid, key = self._text(bid, "bid"), self._text(key, "key")
+        if bid is None or key is None:
+            raise TypeError("bid and key must be a str, not None")
         if len(bid) > 8 or len(key) > 18:
             raise ValueError("a BID has at most 8 bytes, a Key at most 18")
-        q = n.MSGParamQuery(bid, key, trade_date, reset_seed, rec_count)
+        q = n.MSGParamQuery(bid, key, _integer(trade_date, "trade_date"),
+                            _integer(reset_seed, "reset_seed"), _integer(rec_count, "rec_count"))
         cookie = n.c_ulong(0)
         if self.lib.QZMQuery(ctypes.byref(q), ctypes.byref(cookie)) != 1:
             raise NorlenError("QZMQuery refused (cookie %d)" % cookie.value)
+        self._window.cookies.add(cookie.value)
         return cookie.value
 
     def cancel(self, cookie):
-        return self.lib.QZMCancel(cookie) == 1
+        done = self.lib.QZMCancel(_integer(cookie, "cookie", _ULONG)) == 1
+        if done:
+            self._window.cookies.discard(cookie)
+        return done
 
     def answer(self, cookie):
         """The answer of a cookie once it has arrived and until it is released, else None."""
         info = n.NorlenQueryInfo()
+        cookie = _integer(cookie, "cookie", _ULONG)
         if self.lib.QZMGetQueryInfo(cookie, ctypes.byref(info), ctypes.sizeof(info)) != 1:
             return None
         size = info.RecSize * info.Count
@@ -192,12 +336,16 @@ class Client:
                       info.RecCount, info.Count, info.RecSize, records)
 
     def release(self, cookie):
-        return self.lib.QZMRelease(cookie) == 1
+        done = self.lib.QZMRelease(_integer(cookie, "cookie", _ULONG)) == 1
+        if done:
+            self._window.cookies.discard(cookie)
+        return done
 
     # Texts and counters ----------------------------------------------------------------------
 
     def take_text(self, text_id):
         """The kind-10 text's bytes, removed from the library; None when there is none."""
+        text_id = _integer(text_id, "text_id")
         length = self.lib.QZMGetTextLength(text_id)
         buffer = (ctypes.c_ubyte * max(length, 1))()
         if self.lib.QZMTakeText(text_id, buffer, length) != 1:
@@ -205,7 +353,9 @@ class Client:
         return bytes(buffer)[:length]
 
     def stats(self):
-        """The counters since QZMInit, or None when the library is not started."""
+        """The counters since QZMInit, or None once this Client is closed. Raises NorlenError
+        when the library was stopped by someone else."""
+        self._check_started()
         stats = n.NorlenStats()
         stats.cbSize = ctypes.sizeof(stats)
         if self.lib.QZMGetStats(ctypes.byref(stats), ctypes.sizeof(stats)) != 1:
@@ -216,14 +366,18 @@ class Client:
 
     def pump(self, seconds=0.0):
         """Runs the message loop for up to `seconds` (0: only what is queued) and returns the
-        events that arrived, in order."""
+        events that arrived, in order. It keeps every event of those seconds, which under a
+        fast feed is a lot: to hand each one on as it arrives, iterate events() instead."""
         return list(self.events(seconds))
 
     def events(self, seconds=None, until=None):
         """Yields events (Notification, Answer) as the message loop receives them, for
-        `seconds` (None: for ever), or until until(event) is true for one. Calls
-        QZMCheckConnect every check_interval seconds."""
-        deadline = None if seconds is None else time.monotonic() + seconds
+        `seconds` (None: for ever; 0: what is queued), or until until(event) is true for one.
+        The time is checked after every message, so a feed faster than the caller does not
+        hold it past `seconds`. Calls QZMCheckConnect every check_interval seconds."""
+        self._check_started()
+        start = time.monotonic()
+        deadline = None if seconds is None else start + (seconds if seconds > 0 else _QUEUED_PASS)
         msg = n.MSG()
         while True:
             while self._pending:
@@ -234,7 +388,10 @@ class Client:
                 if until is not None and until(event):
                     return
             now = time.monotonic()
+            if deadline is not None and now >= deadline:
+                return
             if now >= self._next_check:
+                self._check_started()
                 self.lib.QZMCheckConnect()
                 self._next_check = now + self.check_interval
             if self.win.PeekMessageA(ctypes.byref(msg), None, 0, 0, n.PM_REMOVE):
@@ -243,7 +400,7 @@ class Client:
                 self.win.TranslateMessage(ctypes.byref(msg))
                 self.win.DispatchMessageA(ctypes.byref(msg))
                 continue
-            if deadline is not None and now >= deadline:
+            if seconds is not None and seconds <= 0:
                 return
             wait = 0.05 if deadline is None else min(0.05, deadline - now)
             self.win.MsgWaitForMultipleObjects(0, None, 0, int(wait * 1000) + 1, n.QS_ALLINPUT)
@@ -259,7 +416,7 @@ class Client:
                 answer = self.answer(cookie)
                 if answer is not None:
                     if self.auto_release:
-                        self.release(cookie)
+                        self.release(cookie)  # and no longer one of those close() releases
                     self._pending.append(answer)
                 return 0
         except Exception as error:  # raised again by events(), on the caller's side of ctypes

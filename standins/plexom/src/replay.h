@@ -4,6 +4,8 @@
 #ifndef PLEXOM_REPLAY_H_
 #define PLEXOM_REPLAY_H_
 
+#include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,21 @@ namespace plexom {
 
 // The record format version this simulator reads.
 constexpr int kReplayVersion = 1;
+
+// A line of the file is at most this long (an answer of some 4 MiB of records as hex); a longer
+// one is skipped, and a first line as long ends the reading.
+constexpr std::size_t kMaxReplayLineBytes = 8u << 20;
+
+// What a replay keeps of a file (its calls, answers and queries) and reads past in lines too
+// long to keep: the file is refused beyond it, in a 32-bit process too.
+constexpr std::size_t kMaxReplayKeptBytes = 128u << 20;
+
+// The latest recorded time "t" in seconds (about 115 days): divided by the slowest pace
+// (kMinReplaySpeed) it still fits the clock. A later one makes a bad line.
+constexpr double kMaxReplaySeconds = 1e7;
+
+// The slowest pace PLEXOM_SIM_REPLAY_SPEED takes, apart from 0 (as fast as possible).
+constexpr double kMinReplaySpeed = 0.01;
 
 // One recorded sink call.
 struct ReplayStep {
@@ -46,14 +63,19 @@ struct ReplayScript {
   std::vector<ReplayQuery> queries;
 };
 
-// Reads the file at path into *pScript. A line that cannot be replayed (bad JSON, an unknown
-// type or operation, arguments that do not fit) is skipped with one report line naming the file
-// and line; the "lost" lines of a recording are skipped silently. Returns false, with a report,
-// when the file cannot be read or does not begin with a header of a version this simulator
-// reads. Throws std::bad_alloc.
+// Reads the file at path into *pScript, line by line. A line that cannot be replayed (bad JSON,
+// an unknown type or operation, arguments or a time that do not fit, a line longer than
+// kMaxReplayLineBytes) is skipped with one report line naming the file and line; the "lost"
+// lines of a recording are skipped silently. Returns false, with a report naming the file (and
+// the line), when the file cannot be read, does not begin with a header of a version this
+// simulator reads, or holds more than kMaxReplayKeptBytes. Throws std::bad_alloc.
 bool LoadReplay(const std::string& path, ReplayScript* pScript, std::vector<std::string>* pReports);
 
-// The same from the text of a file (for tests); name is used in reports.
+// The same from a stream, and from the text of a file (for tests); name is used in reports.
+// nMaxKeptBytes: kMaxReplayKeptBytes, or less in tests.
+bool ReadReplay(const std::string& name, std::istream& in, ReplayScript* pScript,
+                std::vector<std::string>* pReports,
+                std::size_t nMaxKeptBytes = kMaxReplayKeptBytes);
 bool ParseReplay(const std::string& name, const std::string& text, ReplayScript* pScript,
                  std::vector<std::string>* pReports);
 

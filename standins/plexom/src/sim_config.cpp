@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "replay.h"
+
 namespace plexom {
 
 namespace {
@@ -113,9 +115,14 @@ SimConfig ConfigFrom(const SettingLookup& lookup, std::vector<std::string>* pRep
   const char* pszReplay = lookup("PLEXOM_SIM_REPLAY");
   if (IsSet(pszReplay)) config.replayPath = pszReplay;
   const char* pszSpeed = lookup("PLEXOM_SIM_REPLAY_SPEED");
-  if (IsSet(pszSpeed) && !ParseDecimal(pszSpeed, 0, 1000, &config.dReplaySpeed)) {
+  double dSpeed = 0;
+  // Slower than the floor, a recorded time divided by the pace would leave the clock's range.
+  if (IsSet(pszSpeed) && ParseDecimal(pszSpeed, 0, 1000, &dSpeed) &&
+      (dSpeed == 0 || dSpeed >= kMinReplaySpeed)) {
+    config.dReplaySpeed = dSpeed;
+  } else if (IsSet(pszSpeed)) {
     pReports->push_back(std::string("plexom: PLEXOM_SIM_REPLAY_SPEED='") + pszSpeed +
-                        "' is not a number from 0 to 1000; using 1");
+                        "' is not 0 or a number from 0.01 to 1000; using 1");
   }
   return config;
 }

@@ -28,6 +28,13 @@ void InstallStopHandlers(volatile std::sig_atomic_t* pStop) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A reader that goes away (| head -1) makes the next write fail instead of ending the process
+  // unseen, so the run stops as on any failed write: QZMFini, the record file closed whole, one
+  // line on stderr and exit 1.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void StopHandlersFinished() {}
@@ -40,6 +47,12 @@ int TerminalColumns() {
   struct winsize size = {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
   return size.ws_col;
+}
+
+int TerminalRows() {
+  struct winsize size = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_row;
 }
 
 // The library states its version in its file's name (libnorlen.so.1.2.3, which the names the

@@ -67,6 +67,12 @@ int TerminalColumns() {
   return info.srWindow.Right - info.srWindow.Left + 1;
 }
 
+int TerminalRows() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;
+  return info.srWindow.Bottom - info.srWindow.Top + 1;
+}
+
 std::string LoadedLibraryVersion() {
   const std::string built = std::string(kMonitorVersion) + " (as built)";
   const HMODULE hModule = GetModuleHandleA("Norlen.dll");

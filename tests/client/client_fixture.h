@@ -14,6 +14,16 @@
 #include "norlen.h"
 #include "plexom_sim.h"
 
+// Whether an exception that the simulator is scripted to throw reaches the library's guards.
+// Where each module has a C++ run time of its own (our Windows build) the ordinary stand-in's
+// cannot leave it and the process ends; the double built with the maker's compiler throws that
+// compiler's exception, which can, and only that double has PlexomMsvc_SnapshotCounts.
+inline bool ScriptedThrowsReachTheLibrary() {
+  if (CLIENT_EXCEPTIONS_CROSS_MODULES) return true;
+  HMODULE hModule = GetModuleHandleA("Plexom.dll");
+  return hModule != nullptr && GetProcAddress(hModule, "PlexomMsvc_SnapshotCounts") != nullptr;
+}
+
 class StoppedClientTest : public ::testing::Test {
  protected:
   void SetUp() override {

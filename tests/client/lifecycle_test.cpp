@@ -46,8 +46,8 @@ constexpr int kThrowKinds[] = {1, 3};
 // A registration that throws fails the start as a failing Load does, and leaves a started client
 // without a sink after a check; the next check registers one at once.
 TEST_F(LifecycleTest, ARegistrationThatThrowsFailsTheStartOrLeavesTheCheckWithoutASink) {
-  if (!CLIENT_EXCEPTIONS_CROSS_MODULES) {
-    GTEST_SKIP() << "exceptions do not cross module boundaries on this platform";
+  if (!ScriptedThrowsReachTheLibrary()) {
+    GTEST_SKIP() << "the messaging library's exceptions cannot leave it in this build";
   }
   for (const int nKind : kThrowKinds) {
     SCOPED_TRACE(nKind);

@@ -199,8 +199,8 @@ TEST_F(SnapshotTest, ZeroNumbersAndFailuresGiveZeroAndLeavePlOut) {
 // A getter that throws, the framework's exception or a standard one, gives its failure value;
 // once it no longer throws, the same call reads the snapshot.
 TEST_F(SnapshotTest, GettersThatThrowGiveZero) {
-  if (!CLIENT_EXCEPTIONS_CROSS_MODULES) {
-    GTEST_SKIP() << "exceptions do not cross module boundaries on this platform";
+  if (!ScriptedThrowsReachTheLibrary()) {
+    GTEST_SKIP() << "the messaging library's exceptions cannot leave it in this build";
   }
   struct Case {
     const char* pszOp;

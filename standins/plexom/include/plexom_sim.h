@@ -40,11 +40,12 @@ PLEXOM_SIM_API void PLEXOM_SIM_CALL PlexomSim_SetStatus(const char* op, long sta
 /* Our addition for testing the caller's guards: every later call of the named operation throws,
    instead of doing anything, an exception of this kind, until Reset or a call with kind 0.
    Kinds: 0 none; 1 the framework's CMemoryException* (as an allocation of CString or an array
-   throws); 2 reserved for an exception of the other compiler's C++ runtime (nothing is thrown
-   for it yet); 3 std::runtime_error. op is named as for PlexomSim_SetStatus; the
-   operations that throw are "AddNotifyInProc" "GetCount" "GetResetSeed" "GetHeader" "GetData",
-   and an unknown name is ignored. The exception must be able to leave this module: where each
-   module has a C++ run time of its own (the Windows build here) none can, and the process ends. */
+   throws); 2 kept for an exception of another compiler's C++ run time (this build throws
+   nothing for it); 3 std::runtime_error. The double built with the maker's compiler
+   (dist/win32/msvc) throws that compiler's own exception for every kind. op is named as for
+   PlexomSim_SetStatus: any operation of CCApplication and CCMsgSymbol, and an unknown name is
+   ignored. The exception must be able to leave this module: where each module has a C++ run time
+   of its own (the ordinary Windows build here) none can, and the process ends. */
 PLEXOM_SIM_API void PLEXOM_SIM_CALL PlexomSim_SetThrow(const char* op, int kind);
 
 /* Calls of that operation since Reset. */

@@ -54,6 +54,7 @@ CCApplication::CCApplication() : m_pImpl(TryEngine()) {}
 CCApplication::~CCApplication() = default;
 
 long CCApplication::Load() {
+  plexom::ThrowIfScripted(plexom::Op::kLoad);
   return Guarded(m_pImpl, [](plexom::Engine& engine) { return engine.Load(); });
 }
 
@@ -63,39 +64,47 @@ long CCApplication::AddNotifyInProc(IIQZMsgNotify* pSink, long* pId) {
 }
 
 long CCApplication::RemoveNotifyInProc(long id) {
+  plexom::ThrowIfScripted(plexom::Op::kRemoveNotifyInProc);
   return Guarded(m_pImpl, [&](plexom::Engine& engine) { return engine.RemoveSink(id); });
 }
 
 long CCApplication::MsgConnect(const CString& id, short mode) {
+  plexom::ThrowIfScripted(plexom::Op::kMsgConnect);
   return Guarded(m_pImpl,
                  [&](plexom::Engine& engine) { return engine.MsgConnect(Bytes(id), mode); });
 }
 
 long CCApplication::AddMsg(const CString& id, const CString& key, short mode) {
+  plexom::ThrowIfScripted(plexom::Op::kAddMsg);
   return Guarded(
       m_pImpl, [&](plexom::Engine& engine) { return engine.AddMsg(Bytes(id), Bytes(key), mode); });
 }
 
 long CCApplication::MsgDisconnect(const CString& id) {
+  plexom::ThrowIfScripted(plexom::Op::kMsgDisconnect);
   return Guarded(m_pImpl, [&](plexom::Engine& engine) { return engine.MsgDisconnect(Bytes(id)); });
 }
 
 long CCApplication::RemoveMsg(const CString& id, const CString& key) {
+  plexom::ThrowIfScripted(plexom::Op::kRemoveMsg);
   return Guarded(m_pImpl,
                  [&](plexom::Engine& engine) { return engine.RemoveMsg(Bytes(id), Bytes(key)); });
 }
 
 long CCApplication::ClearBuffer(const CString& id, const CString& key) {
+  plexom::ThrowIfScripted(plexom::Op::kClearBuffer);
   return Guarded(m_pImpl,
                  [&](plexom::Engine& engine) { return engine.ClearBuffer(Bytes(id), Bytes(key)); });
 }
 
 long CCApplication::UpdateData(const CString& id, const CString& key) {
+  plexom::ThrowIfScripted(plexom::Op::kUpdateData);
   return Guarded(m_pImpl,
                  [&](plexom::Engine& engine) { return engine.UpdateData(Bytes(id), Bytes(key)); });
 }
 
 long CCApplication::GetSymbol(const CString& id, const CString& key, CCMsgSymbol** pp) {
+  plexom::ThrowIfScripted(plexom::Op::kGetSymbol);
   return Guarded(m_pImpl, [&](plexom::Engine& engine) {
     if (pp == nullptr) return -1L;
     std::unique_ptr<plexom::SnapshotData> pData;
@@ -110,14 +119,17 @@ long CCApplication::GetSymbol(const CString& id, const CString& key, CCMsgSymbol
 }
 
 long CCApplication::ExecReq(const CString& request, unsigned long cookie) {
+  plexom::ThrowIfScripted(plexom::Op::kExecReq);
   return Guarded(m_pImpl,
                  [&](plexom::Engine& engine) { return engine.ExecReq(Bytes(request), cookie); });
 }
 
 long CCApplication::CancelReq(unsigned long cookie) {
+  plexom::ThrowIfScripted(plexom::Op::kCancelReq);
   return Guarded(m_pImpl, [&](plexom::Engine& engine) { return engine.CancelReq(cookie); });
 }
 
 long CCApplication::ReleaseReq(unsigned long cookie) {
+  plexom::ThrowIfScripted(plexom::Op::kReleaseReq);
   return Guarded(m_pImpl, [&](plexom::Engine& engine) { return engine.ReleaseReq(cookie); });
 }

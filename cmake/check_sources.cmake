@@ -4,7 +4,10 @@
 #  - a platform conditional (#if on _WIN32 and the like) appears anywhere but in src/platform,
 #    include/, the stand-ins' public headers (standins/*/include), per-platform files (a win32/
 #    or posix/ folder holding the same file names) and the tests of the public header and of the
-#    bundles (tests/header, tests/bundle), which compile one client for each target on purpose.
+#    bundles (tests/header, tests/bundle), which compile one client for each target on purpose;
+#  - a tool (tools/<tool>/) includes with quotes anything but a header of its own tool, of
+#    tools/support or one that the bundle installs: the tools are clients of the installed
+#    interface, and their shared code has one home.
 # Prints the include graph of src/ by layer on every run.
 #
 #   cmake -P cmake/check_sources.cmake                      check this checkout
@@ -33,6 +36,35 @@ function(_norlen_may_branch rel out)
   else()
     set(${out} FALSE PARENT_SCOPE)
   endif()
+endfunction()
+
+# The headers in the bundle's include folder that a tool may include besides its own.
+set(NORLEN_CLIENT_HEADERS norlen.h plexom_sim.h plexom_msgheader.h)
+
+# Appends to <problems> each quoted include of the tool file rel that is not a header of its own
+# tool, of tools/support or of NORLEN_CLIENT_HEADERS.
+function(_norlen_check_tool_includes root rel problems)
+  if(NOT rel MATCHES "^tools/([^/]+)/")
+    return()
+  endif()
+  set(_tool ${CMAKE_MATCH_1})
+  file(GLOB_RECURSE _own RELATIVE ${root} ${root}/tools/${_tool}/*.h ${root}/tools/support/*.h)
+  set(_allowed ${NORLEN_CLIENT_HEADERS})
+  foreach(header ${_own})
+    get_filename_component(_name ${header} NAME)
+    list(APPEND _allowed ${_name})
+  endforeach()
+  set(_found ${${problems}})
+  file(STRINGS ${root}/${rel} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${_includes})
+    string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" _header "${line}")
+    list(FIND _allowed "${_header}" _at)
+    if(_at LESS 0)
+      list(APPEND _found
+           "${rel}: a tool includes \"${_header}\", not its own, tools/support's or installed")
+    endif()
+  endforeach()
+  set(${problems} "${_found}" PARENT_SCOPE)
 endfunction()
 
 # Checks the tree at root; sets <problems> to the list of what is wrong (empty when nothing)
@@ -68,6 +100,8 @@ function(norlen_check_tree root pending problems graph)
       list(APPEND _problems
            "${rel}: has no platform conditional any more: take it off the pending list")
     endif()
+
+    _norlen_check_tool_includes(${root} ${rel} _problems)
 
     # The layer order, for src/ only.
     if(NOT rel MATCHES "^src/([^/]+)/")
@@ -154,6 +188,10 @@ function(norlen_self_test work)
         "tools/x/t.cpp: platform conditional")
   _case(stale_pending tools/x/pending.cpp "int g();\n"
         "tools/x/pending.cpp: has no platform conditional any more")
+  _case(tool_private tools/x/w.cpp "#include \"x.h\"\n#include \"platform/win.h\"\n"
+        "tools/x/w.cpp: a tool includes \"platform/win.h\"")
+  _case(tool_neighbour tools/y/v.cpp "#include \"s.h\"\n#include \"x.h\"\n"
+        "tools/y/v.cpp: a tool includes \"x.h\"")
   set(_failed "")
   foreach(case ${_cases})
     set(dir ${work}/${case})
@@ -164,6 +202,9 @@ function(norlen_self_test work)
     file(WRITE ${dir}/include/norlen.h "#ifdef _WIN32\n#endif\n")
     file(WRITE ${dir}/tools/x/posix/p.cpp "#if defined(__linux__)\n#endif\n")
     file(WRITE ${dir}/tools/x/pending.cpp "#ifdef _WIN32\n#endif\n")
+    file(WRITE ${dir}/tools/x/x.h "#include <windows.h>\n#include \"norlen.h\"\n")
+    file(WRITE ${dir}/tools/support/s.h "#include \"plexom_sim.h\"\n")
+    file(WRITE ${dir}/tools/x/posix/q.cpp "#include \"x.h\"\n#include \"s.h\"\n")
     set(_pending tools/x/pending.cpp)
     set(_expect "")
     if(NOT case STREQUAL "good")

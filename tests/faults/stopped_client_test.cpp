@@ -12,6 +12,7 @@
 #include "fault_fixture.h"
 #include "client_window.h"
 #include "norlen.h"
+#include "platform/win.h"  // kNativeWin32
 #include "plexom_sim.h"
 #include "sender_threads.h"
 #include "test_stamp.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/win.h"
+#include <windows.h>
 #include "norlen.h"
 
 struct StatRow {

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "platform/win.h"
+#include <windows.h>
 
 class MessageWindow {
  public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/win.h"
+#include <windows.h>
 
 #ifndef NORLEN_MESSAGING_MODULE
 #error "the build defines NORLEN_MESSAGING_MODULE"

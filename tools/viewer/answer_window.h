@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win.h"
+#include <windows.h>
 #include "norlen.h"
 
 // The window class of answer windows, for tests that look for them.

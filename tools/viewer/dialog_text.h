@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/win.h"
+#include <windows.h>
 
 // The text of dialog item nId, whole whatever its length.
 std::string DialogItemText(HWND hDlg, int nId);

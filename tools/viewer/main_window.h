@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win.h"
+#include <windows.h>
 #include "recent_texts.h"
 #include "status_bar.h"
 #include "subscribe_dialog.h"

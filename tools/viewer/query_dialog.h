@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "options.h"  // QuerySpec
-#include "platform/win.h"
+#include "watch_options.h"  // QuerySpec
+#include <windows.h>
 
 // Shows the modal dialog over hOwner with *pQuery's values filled in. Returns true with
 // *pQuery replaced after Send, once the fields read as the monitor's --query does (BID of at

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/win.h"
+#include <windows.h>
 #include "norlen.h"
 #include "viewer_feed.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/win.h"
+#include <windows.h>
 
 struct SubscribeRequest {
   std::string id;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win.h"
+#include <windows.h>
 #include "symbol_table.h"
 
 class SymbolList {

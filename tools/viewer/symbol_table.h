@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "events.h"  // NotifyEvent, decoded by the monitor's DecodeRecord
+#include "events.h"  // NotifyEvent, decoded by DecodeRecord (tools/support)
 
 struct SymbolRow {
   std::string id;   // escaped, as DecodeRecord gives it

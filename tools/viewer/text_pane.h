@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/win.h"
+#include <windows.h>
 #include "recent_texts.h"
 
 class TextPane {

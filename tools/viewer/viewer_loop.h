@@ -6,7 +6,7 @@
 #ifndef NORLEN_TOOLS_VIEWER_VIEWER_LOOP_H_
 #define NORLEN_TOOLS_VIEWER_VIEWER_LOOP_H_
 
-#include "platform/win.h"
+#include <windows.h>
 
 class ViewerLoop {
  public:

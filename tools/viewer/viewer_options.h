@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "options.h"  // KeySpec, QuerySpec and their parsers, shared with the monitor
+#include "watch_options.h"  // KeySpec, QuerySpec and their parsers, shared with the monitor
 
 struct ViewerOptions {
   std::vector<std::string> ids;  // --id: whole identifiers to connect to

@@ -9,7 +9,7 @@
 
 #include "monitor_version.h"
 #include "norlen.h"
-#include "platform/win.h"
+#include <windows.h>
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "monitor_version.h"
-#include "platform/win.h"
+#include <windows.h>
 // After windows.h, which its lean form leaves out.
 #include <winver.h>
 

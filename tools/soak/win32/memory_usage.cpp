@@ -1,7 +1,7 @@
 // Windows: the working set and its peak.
 #include "memory_usage.h"
 
-#include "platform/win.h"
+#include <windows.h>
 // psapi.h needs the types of windows.h first.
 #include <psapi.h>
 

@@ -1,6 +1,6 @@
 // Reading a pulled ring record by its kind.
-#ifndef NORLEN_TOOLS_MONITOR_NOTIFY_DECODE_H_
-#define NORLEN_TOOLS_MONITOR_NOTIFY_DECODE_H_
+#ifndef NORLEN_TOOLS_SUPPORT_NOTIFY_DECODE_H_
+#define NORLEN_TOOLS_SUPPORT_NOTIFY_DECODE_H_
 
 #include "events.h"
 
@@ -10,4 +10,4 @@
 // the decoded fields, sets bDecoded false and returns false. Reads only within each field's width.
 bool DecodeRecord(int nKind, const unsigned char* pPayload, NotifyEvent* pEvent);
 
-#endif  // NORLEN_TOOLS_MONITOR_NOTIFY_DECODE_H_
+#endif  // NORLEN_TOOLS_SUPPORT_NOTIFY_DECODE_H_

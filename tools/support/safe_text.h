@@ -1,7 +1,7 @@
 // Showing bytes that came from the library safely: whatever they hold, the result is printable
 // ASCII that a terminal or a JSON reader takes as it is.
-#ifndef NORLEN_TOOLS_MONITOR_SAFE_TEXT_H_
-#define NORLEN_TOOLS_MONITOR_SAFE_TEXT_H_
+#ifndef NORLEN_TOOLS_SUPPORT_SAFE_TEXT_H_
+#define NORLEN_TOOLS_SUPPORT_SAFE_TEXT_H_
 
 #include <cstddef>
 #include <string>
@@ -25,4 +25,4 @@ void AppendSafeString(std::string* pOut, const std::string& bytes);
 void AppendHex(std::string* pOut, const unsigned char* pBytes, std::size_t nLength,
                char cSeparator);
 
-#endif  // NORLEN_TOOLS_MONITOR_SAFE_TEXT_H_
+#endif  // NORLEN_TOOLS_SUPPORT_SAFE_TEXT_H_

@@ -1,15 +1,16 @@
-// What the monitor reports, one struct per kind of line. Texts hold the bytes as the library
-// delivered them; each output escapes them its own way (safe_text.h, json_writer.h). The client
-// loop fills the structs and reuses them, so their strings keep their capacity. nWallMs is the
-// system clock at the event (milliseconds since 1970 UTC), dSeconds the steady time since start.
-#ifndef NORLEN_TOOLS_MONITOR_EVENTS_H_
-#define NORLEN_TOOLS_MONITOR_EVENTS_H_
+// What the tools report, one struct per kind of the monitor's lines; the viewer shows the
+// NotifyEvent of each record. Texts hold the bytes as the library delivered them; each output
+// escapes them its own way (safe_text.h, the monitor's json_writer.h). The client loop fills the
+// structs and reuses them, so their strings keep their capacity. nWallMs is the system clock at
+// the event (milliseconds since 1970 UTC), dSeconds the steady time since start.
+#ifndef NORLEN_TOOLS_SUPPORT_EVENTS_H_
+#define NORLEN_TOOLS_SUPPORT_EVENTS_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/win.h"
+#include <windows.h>
 #include "norlen.h"
 
 // One ring notification (WM_QZNOTIFY with a slot), decoded by the kind that the pull returned.
@@ -124,4 +125,4 @@ struct TickEvent {
   uint64_t nReconnects = 0;
 };
 
-#endif  // NORLEN_TOOLS_MONITOR_EVENTS_H_
+#endif  // NORLEN_TOOLS_SUPPORT_EVENTS_H_

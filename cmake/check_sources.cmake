@@ -1,6 +1,8 @@
 # Keeps the map of the sources true. Fails when
 #  - a file under src/ includes a header of a layer above its own (or sits in no layer), or
 #    code outside the platform layer includes <windows.h> itself;
+#  - any file includes a path that climbs with "../": it names no layer or home, so the layer
+#    order could not be checked, and one file's place would decide what another may include;
 #  - a platform conditional (#if on _WIN32 and the like) appears anywhere but in src/platform,
 #    include/, the stand-ins' public headers (standins/*/include), per-platform files (a win32/
 #    or posix/ folder holding the same file names) and the tests of the public header and of the
@@ -56,6 +58,14 @@ function(norlen_check_tree root pending problems graph)
   endforeach()
 
   foreach(rel ${_sources})
+    file(STRINGS ${root}/${rel} _includes REGEX "${_include_regex}")
+    foreach(line ${_includes})
+      if(line MATCHES "[\"<][^\">]*\\.\\./")
+        string(STRIP "${line}" line)
+        list(APPEND _problems "${rel}: includes a path that climbs with ../: ${line}")
+      endif()
+    endforeach()
+
     # The platform cut.
     file(STRINGS ${root}/${rel} _branches REGEX "${_conditional_regex}")
     list(FIND pending ${rel} _pending_at)
@@ -82,7 +92,6 @@ function(norlen_check_tree root pending problems graph)
       list(APPEND _problems "${rel}: src/${_own} is in no layer: add it to NORLEN_LAYERS")
       continue()
     endif()
-    file(STRINGS ${root}/${rel} _includes REGEX "${_include_regex}")
     foreach(line ${_includes})
       if(line MATCHES "<windows\\.h>" AND NOT _own STREQUAL "platform")
         list(APPEND _problems "${rel}: includes <windows.h> instead of platform/win.h")
@@ -145,6 +154,10 @@ function(norlen_self_test work)
   endmacro()
   _case(up_include src/query/q.cpp "#include \"result/r.h\"\n  #  include \"notify/n.h\"\n"
         "src/query/q.cpp: query includes from notify")
+  _case(climbing_include src/query/q.cpp "#include \"../notify/n.h\"\n"
+        "src/query/q.cpp: includes a path that climbs with ../")
+  _case(climbing_include_outside_src tests/x/t.cpp "#include <../src/api/a.h>\n"
+        "tests/x/t.cpp: includes a path that climbs with ../")
   _case(no_layer src/extra/e.h "\n" "src/extra/e.h: src/extra is in no layer")
   _case(own_windows src/notify/n.cpp "#include <windows.h>\n"
         "src/notify/n.cpp: includes <windows.h>")

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim_fixture.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -29,9 +30,6 @@ class FeedTest : public SimTest {
   void TearDown() override {
     PlexomSim_SetFeed(0);
     SimTest::TearDown();
-  }
-  static void Pause(int nMilliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(nMilliseconds));
   }
 };
 

@@ -3,6 +3,9 @@
 #    code outside the platform layer includes <windows.h> itself;
 #  - any file includes a path that climbs with "../": it names no layer or home, so the layer
 #    order could not be checked, and one file's place would decide what another may include;
+#  - a test includes a header of tests/ by a folder other than support/ (shared test headers
+#    are "support/<name>.h"; one under tests/platform or tests/query would read as the
+#    product's, and shadow it);
 #  - a platform conditional (#if on _WIN32 and the like) appears anywhere but in src/platform,
 #    include/, the stand-ins' public headers (standins/*/include), per-platform files (a win32/
 #    or posix/ folder holding the same file names) and the tests of the public header and of the
@@ -63,6 +66,14 @@ function(norlen_check_tree root pending problems graph)
       if(line MATCHES "[\"<][^\">]*\\.\\./")
         string(STRIP "${line}" line)
         list(APPEND _problems "${rel}: includes a path that climbs with ../: ${line}")
+      elseif(rel MATCHES "^tests/" AND line MATCHES "\"(([^/\"]+)/[^\"]+)\"")
+        # The match is read in an if() of its own: the arguments of one are expanded before it
+        # matches.
+        if(NOT CMAKE_MATCH_2 STREQUAL "support" AND EXISTS ${root}/tests/${CMAKE_MATCH_1})
+          string(STRIP "${line}" line)
+          list(APPEND _problems
+               "${rel}: includes a test header by a folder other than support/: ${line}")
+        endif()
       endif()
     endforeach()
 
@@ -158,6 +169,8 @@ function(norlen_self_test work)
         "src/query/q.cpp: includes a path that climbs with ../")
   _case(climbing_include_outside_src tests/x/t.cpp "#include <../src/api/a.h>\n"
         "tests/x/t.cpp: includes a path that climbs with ../")
+  _case(test_header_by_product_prefix tests/x/t.cpp "#include \"query/wait.h\"\n"
+        "tests/x/t.cpp: includes a test header by a folder other than support/")
   _case(no_layer src/extra/e.h "\n" "src/extra/e.h: src/extra is in no layer")
   _case(own_windows src/notify/n.cpp "#include <windows.h>\n"
         "src/notify/n.cpp: includes <windows.h>")
@@ -175,6 +188,9 @@ function(norlen_self_test work)
     file(WRITE ${dir}/src/core/a.cpp "#include \"platform/win.h\"\n#include \"norlen.h\"\n")
     file(WRITE ${dir}/src/api/b.cpp "#include \"core/a.h\"\n#include \"counters/c.h\"\n")
     file(WRITE ${dir}/include/norlen.h "#ifdef _WIN32\n#endif\n")
+    file(WRITE ${dir}/tests/query/wait.h "\n")
+    file(WRITE ${dir}/tests/support/stop.h "\n")
+    file(WRITE ${dir}/tests/query/t.cpp "#include \"support/stop.h\"\n#include \"wait.h\"\n")
     file(WRITE ${dir}/tools/x/posix/p.cpp "#if defined(__linux__)\n#endif\n")
     file(WRITE ${dir}/tools/x/pending.cpp "#ifdef _WIN32\n#endif\n")
     set(_pending tools/x/pending.cpp)

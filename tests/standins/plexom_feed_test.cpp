@@ -2,12 +2,10 @@
 // what is not subscribed.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sim_fixture.h"

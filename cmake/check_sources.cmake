@@ -1,6 +1,11 @@
 # Keeps the map of the sources true. Fails when
 #  - a file under src/ includes a header of a layer above its own (or sits in no layer), or
 #    code outside the platform layer includes <windows.h> itself;
+#  - any file includes a path that climbs with "../": it names no layer or home, so the layer
+#    order could not be checked, and one file's place would decide what another may include;
+#  - a test includes a header of tests/ by a folder other than support/ (shared test headers
+#    are "support/<name>.h"; one under tests/platform or tests/query would read as the
+#    product's, and shadow it);
 #  - a platform conditional (#if on _WIN32 and the like) appears anywhere but in src/platform,
 #    include/, the stand-ins' public headers (standins/*/include), per-platform files (a win32/
 #    or posix/ folder holding the same file names) and the tests of the public header and of the
@@ -88,6 +93,22 @@ function(norlen_check_tree root pending problems graph)
   endforeach()
 
   foreach(rel ${_sources})
+    file(STRINGS ${root}/${rel} _includes REGEX "${_include_regex}")
+    foreach(line ${_includes})
+      if(line MATCHES "[\"<][^\">]*\\.\\./")
+        string(STRIP "${line}" line)
+        list(APPEND _problems "${rel}: includes a path that climbs with ../: ${line}")
+      elseif(rel MATCHES "^tests/" AND line MATCHES "\"(([^/\"]+)/[^\"]+)\"")
+        # The match is read in an if() of its own: the arguments of one are expanded before it
+        # matches.
+        if(NOT CMAKE_MATCH_2 STREQUAL "support" AND EXISTS ${root}/tests/${CMAKE_MATCH_1})
+          string(STRIP "${line}" line)
+          list(APPEND _problems
+               "${rel}: includes a test header by a folder other than support/: ${line}")
+        endif()
+      endif()
+    endforeach()
+
     # The platform cut.
     file(STRINGS ${root}/${rel} _branches REGEX "${_conditional_regex}")
     list(FIND pending ${rel} _pending_at)
@@ -116,7 +137,6 @@ function(norlen_check_tree root pending problems graph)
       list(APPEND _problems "${rel}: src/${_own} is in no layer: add it to NORLEN_LAYERS")
       continue()
     endif()
-    file(STRINGS ${root}/${rel} _includes REGEX "${_include_regex}")
     foreach(line ${_includes})
       if(line MATCHES "<windows\\.h>" AND NOT _own STREQUAL "platform")
         list(APPEND _problems "${rel}: includes <windows.h> instead of platform/win.h")
@@ -179,6 +199,12 @@ function(norlen_self_test work)
   endmacro()
   _case(up_include src/query/q.cpp "#include \"result/r.h\"\n  #  include \"notify/n.h\"\n"
         "src/query/q.cpp: query includes from notify")
+  _case(climbing_include src/query/q.cpp "#include \"../notify/n.h\"\n"
+        "src/query/q.cpp: includes a path that climbs with ../")
+  _case(climbing_include_outside_src tests/x/t.cpp "#include <../src/api/a.h>\n"
+        "tests/x/t.cpp: includes a path that climbs with ../")
+  _case(test_header_by_product_prefix tests/x/t.cpp "#include \"query/wait.h\"\n"
+        "tests/x/t.cpp: includes a test header by a folder other than support/")
   _case(no_layer src/extra/e.h "\n" "src/extra/e.h: src/extra is in no layer")
   _case(own_windows src/notify/n.cpp "#include <windows.h>\n"
         "src/notify/n.cpp: includes <windows.h>")
@@ -200,6 +226,9 @@ function(norlen_self_test work)
     file(WRITE ${dir}/src/core/a.cpp "#include \"platform/win.h\"\n#include \"norlen.h\"\n")
     file(WRITE ${dir}/src/api/b.cpp "#include \"core/a.h\"\n#include \"counters/c.h\"\n")
     file(WRITE ${dir}/include/norlen.h "#ifdef _WIN32\n#endif\n")
+    file(WRITE ${dir}/tests/query/wait.h "\n")
+    file(WRITE ${dir}/tests/support/stop.h "\n")
+    file(WRITE ${dir}/tests/query/t.cpp "#include \"support/stop.h\"\n#include \"wait.h\"\n")
     file(WRITE ${dir}/tools/x/posix/p.cpp "#if defined(__linux__)\n#endif\n")
     file(WRITE ${dir}/tools/x/pending.cpp "#ifdef _WIN32\n#endif\n")
     file(WRITE ${dir}/tools/x/x.h "#include <windows.h>\n#include \"norlen.h\"\n")

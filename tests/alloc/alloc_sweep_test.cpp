@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "leak_check.h"
+#include "support/leak_check.h"
 #include "sweep_steps.h"
-#include "test_heap.h"
+#include "support/test_heap.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/afx.h"
-#include "test_heap.h"
+#include "support/test_heap.h"
 
 namespace {
 

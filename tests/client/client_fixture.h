@@ -9,10 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "client_window.h"
-#include "log_file.h"
 #include "norlen.h"
 #include "plexom_sim.h"
+#include "support/client_window.h"
+#include "support/log_file.h"
+#include "support/stopped_library_test.h"
 
 // Whether an exception that the simulator is scripted to throw reaches the library's guards.
 // Where each module has a C++ run time of its own (our Windows build) the ordinary stand-in's
@@ -24,17 +25,17 @@ inline bool ScriptedThrowsReachTheLibrary() {
   return hModule != nullptr && GetProcAddress(hModule, "PlexomMsvc_SnapshotCounts") != nullptr;
 }
 
-class StoppedClientTest : public ::testing::Test {
+class StoppedClientTest : public StoppedLibraryTest {
  protected:
+  StoppedClientTest() : StoppedLibraryTest([] { QZMFini(); }) {}
+
   void SetUp() override {
-    QZMFini();
-    PlexomSim_Reset();
+    StoppedLibraryTest::SetUp();
     window = std::make_unique<ClientWindow>();
     ASSERT_NE(nullptr, window->Handle());
   }
   void TearDown() override {
-    QZMFini();
-    PlexomSim_Reset();
+    StoppedLibraryTest::TearDown();  // stopped while its window still stands
     window.reset();
   }
 

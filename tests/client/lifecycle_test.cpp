@@ -4,7 +4,7 @@
 #include <string>
 
 #include "client_fixture.h"
-#include "no_window.h"
+#include "support/no_window.h"
 
 namespace {
 

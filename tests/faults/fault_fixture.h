@@ -9,18 +9,11 @@
 
 #include "library_stats.h"
 #include "norlen.h"
-#include "plexom_sim.h"
+#include "support/stopped_library_test.h"
 
-class FaultTest : public ::testing::Test {
+class FaultTest : public StoppedLibraryTest {
  protected:
-  void SetUp() override {
-    QZMFini();
-    PlexomSim_Reset();
-  }
-  void TearDown() override {
-    QZMFini();
-    PlexomSim_Reset();
-  }
+  FaultTest() : StoppedLibraryTest([] { QZMFini(); }) {}
 };
 
 // The counters now; all zero (and a test failure) when QZMGetStats refuses. Client thread.

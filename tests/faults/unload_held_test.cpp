@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "library_module.h"
+#include "support/library_module.h"
 #include "message_window.h"
 #include "plexom_sim.h"
-#include "watchdog.h"
+#include "support/watchdog.h"
 
 namespace {
 

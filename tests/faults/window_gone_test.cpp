@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "fault_fixture.h"
-#include "client_window.h"
+#include "support/client_window.h"
 #include "norlen.h"
 #include "plexom_sim.h"
-#include "sender_threads.h"
-#include "test_stamp.h"
-#include "watchdog.h"
+#include "support/sender_threads.h"
+#include "support/test_stamp.h"
+#include "support/watchdog.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "client_window.h"
+#include "support/client_window.h"
 #include "norlen.h"
 #include "plexom_msvc.h"
 #include "plexom_sim.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "test_heap.h"
+#include "support/test_heap.h"
 #include "platform/afx.h"
 #include "platform/id_table.h"
 
@@ -132,8 +132,8 @@ TEST(CIdTableTest, RemovalAndGrowthKeepEveryOtherEntry) {
     uint32_t dwStep;
     int nIds;
   };
-  const Case kCases[] = {{"one bucket", 16, 6}, {"consecutive, grown", 1, 100},
-                         {"wide ids", 0x10000001u, 40}};
+  const Case kCases[] = {
+      {"one bucket", 16, 6}, {"consecutive, grown", 1, 100}, {"wide ids", 0x10000001u, 40}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.pszName);
     CIdTable<int> table;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/afx.h"
-#include "platform/unload_probe.h"
+#include "unload_probe.h"
 #include "platform/win.h"
 
 // Loads the probe named by UNLOAD_PROBE and starts its worker, which writes *pReport while the

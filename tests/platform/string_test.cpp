@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "test_heap.h"
+#include "support/test_heap.h"
 #include "platform/afx.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "platform/afx.h"
+#include "support/wait_until.h"
 
 namespace {
 
 // Long enough for another thread to have done what it would wrongly do.
-void GiveOtherThreadsTime() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
 TEST(CCriticalSectionTest, OwnerReentersAndOthersWaitForTheLastUnlock) {
   CCriticalSection cs;
@@ -20,10 +20,10 @@ TEST(CCriticalSectionTest, OwnerReentersAndOthersWaitForTheLastUnlock) {
     CSingleLock lock(&cs);
     bAcquired = true;
   });
-  GiveOtherThreadsTime();
+  Pause();
   EXPECT_FALSE(bAcquired);
   cs.Unlock();
-  GiveOtherThreadsTime();
+  Pause();
   EXPECT_FALSE(bAcquired);
   cs.Unlock();
   other.join();
@@ -75,7 +75,7 @@ TEST(CEventTest, ResetModeDecidesHowManyWaitsOneSignalEnds) {
 TEST(CEventTest, SetFromAnotherThreadEndsAnInfiniteWait) {
   CEvent event;
   std::thread setter([&] {
-    GiveOtherThreadsTime();
+    Pause();
     event.SetEvent();
   });
   EXPECT_EQ(kWaitObject0, event.Wait(kInfinite));
@@ -91,8 +91,8 @@ TEST(CEventTest, AutoResetReleasesOneWaiterPerSignal) {
   std::thread first(waiter);
   std::thread second(waiter);
   event.SetEvent();
-  while (nReleased.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  GiveOtherThreadsTime();
+  EXPECT_TRUE(WaitUntil([&] { return nReleased.load() > 0; }));
+  Pause();
   EXPECT_EQ(1, nReleased.load());
   event.SetEvent();
   first.join();
@@ -108,7 +108,7 @@ TEST(CEventTest, ManualResetReleasesEveryWaiter) {
   };
   std::thread first(waiter);
   std::thread second(waiter);
-  GiveOtherThreadsTime();
+  Pause();
   event.SetEvent();
   first.join();
   second.join();

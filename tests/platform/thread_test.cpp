@@ -6,13 +6,12 @@
 #include <thread>
 
 #include "platform/afx.h"
+#include "support/wait_until.h"
 
 namespace {
 
 constexpr uint32_t kGenerousMs = 10000;
 constexpr uint32_t kExitCode = 7;
-
-void GiveOtherThreadsTime() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
 // What a test thread runs: it notes that it ran, waits for release, signals and returns
 // kExitCode. It outlives the thread object in every test.
@@ -36,7 +35,7 @@ TEST(AfxBeginThreadTest, SuspendedThreadRunsOnlyAfterResume) {
   std::unique_ptr<CWinThread> pThread(AfxBeginThread(
       ThreadProbe::Body, &probe, kThreadPriorityBelowNormal, 0, kCreateSuspended, nullptr));
   ASSERT_NE(nullptr, pThread);
-  GiveOtherThreadsTime();
+  Pause();
   EXPECT_FALSE(probe.bRan);
   EXPECT_EQ(kWaitTimeout, pThread->Wait(0));
   uint32_t dwExitCode = 0;
@@ -74,7 +73,7 @@ TEST(AfxBeginThreadTest, DeletingTheObjectLeavesARunningThreadToFinish) {
   delete pThread;
   probe.release.SetEvent();
   EXPECT_EQ(kWaitObject0, probe.finished.Wait(kGenerousMs));
-  GiveOtherThreadsTime();  // lets the thread's own ending run under the sanitizers' eyes
+  Pause();  // lets the thread's own ending run under the sanitizers' eyes
 }
 
 TEST(AfxBeginThreadTest, DeletingANeverResumedThreadDiscardsIt) {
@@ -84,7 +83,7 @@ TEST(AfxBeginThreadTest, DeletingANeverResumedThreadDiscardsIt) {
                                        kCreateSuspended, nullptr);
   ASSERT_NE(nullptr, pThread);
   delete pThread;
-  GiveOtherThreadsTime();
+  Pause();
   EXPECT_FALSE(probe.bRan);
 }
 

@@ -5,7 +5,7 @@
 // or the thread crashes in unmapped code; several rounds give such a race room to show.
 #include <gtest/gtest.h>
 
-#include "platform/probe_loader.h"
+#include "probe_loader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/afx.h"
-#include "query/wait_until.h"
+#include "support/wait_until.h"
 #include "result/periodic_worker.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <cstddef>
 
 #include "counters/counters.h"
-#include "query/answer_block.h"
+#include "answer_block.h"
 #include "query/cookie_list.h"
 #include "query/query_store.h"
 #include "result/query_result.h"
-#include "test_heap.h"
+#include "support/test_heap.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "query/answer_block.h"
+#include "answer_block.h"
 #include "result/query_result.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "counters/counters.h"
-#include "query/answer_block.h"
+#include "answer_block.h"
 #include "query/cookie_list.h"
 #include "query/query_store.h"
-#include "query/wait_until.h"
+#include "support/wait_until.h"
 #include "result/query_result.h"
 
 namespace {

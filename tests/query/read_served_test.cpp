@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "query/answer_block.h"
+#include "answer_block.h"
 #include "query/cookie_list.h"
 #include "query/query_store.h"
 #include "result/query_result.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "query/answer_block.h"
+#include "answer_block.h"
 #include "result/query_result.h"
 #include "result/record_buffers.h"
 

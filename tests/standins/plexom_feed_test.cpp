@@ -2,15 +2,14 @@
 // what is not subscribed.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sim_fixture.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -29,9 +28,6 @@ class FeedTest : public SimTest {
   void TearDown() override {
     PlexomSim_SetFeed(0);
     SimTest::TearDown();
-  }
-  static void Pause(int nMilliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(nMilliseconds));
   }
 };
 

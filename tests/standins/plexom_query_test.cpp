@@ -1,13 +1,12 @@
 // ExecReq: the request text as read back, and the automatic answer block.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sim_fixture.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -211,7 +210,7 @@ TEST_F(QueryTest, NoAnswerWhenCancelledRefusedOffOrNotUnderstood) {
   PlexomSim_SetAutoAnswer(0);
   EXPECT_EQ(0, app->ExecReq(Request({"B", "K", "1", "1", "1"}).c_str(), 6));
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  Pause(400);
   EXPECT_EQ(0u, sink.CountOf(6));
 
   PlexomSim_SetStatus("CancelReq", -3);
@@ -232,7 +231,7 @@ TEST_F(QueryTest, ResetDropsPendingAnswersAndRestoresTheDefaults) {
   PlexomSim_SetAnswerDelay(200);
   ASSERT_EQ(0, app->ExecReq(Request({"B", "K", "1", "1", "1"}).c_str(), 10));
   PlexomSim_Reset();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  Pause(400);
   EXPECT_TRUE(Answers(10).empty());
 }
 

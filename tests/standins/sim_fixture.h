@@ -11,18 +11,22 @@
 #include "fake_sink.h"
 #include "plexom.h"
 #include "plexom_sim.h"
+#include "support/stopped_library_test.h"
 
-class SimTest : public ::testing::Test {
+// Norlen is not in these programs: only the simulator is reset.
+class SimTest : public StoppedLibraryTest {
  protected:
+  SimTest() : StoppedLibraryTest(nullptr) {}
+
   void SetUp() override {
-    PlexomSim_Reset();
+    StoppedLibraryTest::SetUp();
     app = std::make_unique<CCApplication>();
     ASSERT_EQ(0, app->AddNotifyInProc(&sink, &nSinkId));
     PlexomSim_Reset();  // counters start at 0 after the registration
   }
   void TearDown() override {
     if (nSinkId != 0) app->RemoveNotifyInProc(nSinkId);
-    PlexomSim_Reset();
+    StoppedLibraryTest::TearDown();
   }
   void Unregister() {
     ASSERT_EQ(0, app->RemoveNotifyInProc(nSinkId));

@@ -1,4 +1,4 @@
-#include "client_window.h"
+#include "support/client_window.h"
 
 #include <utility>
 

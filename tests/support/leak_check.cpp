@@ -1,4 +1,4 @@
-#include "leak_check.h"
+#include "support/leak_check.h"
 
 // NORLEN_TEST_LEAK_CHECK comes from tests/CMakeLists.txt, where every build's gating is decided.
 #if NORLEN_TEST_LEAK_CHECK

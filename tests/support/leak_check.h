@@ -1,7 +1,7 @@
 // Leak checks between cases, so that a leak is laid at the door of the case that made it
 // rather than found once at exit.
-#ifndef NORLEN_TESTS_ALLOC_LEAK_CHECK_H_
-#define NORLEN_TESTS_ALLOC_LEAK_CHECK_H_
+#ifndef NORLEN_TESTS_SUPPORT_LEAK_CHECK_H_
+#define NORLEN_TESTS_SUPPORT_LEAK_CHECK_H_
 
 // True when this build runs the leak sanitizer (the address-sanitizer builds on Linux).
 bool LeakCheckAvailable() noexcept;
@@ -11,4 +11,4 @@ bool LeakCheckAvailable() noexcept;
 // every later check, so the first case that fails is the one that leaked.
 bool FoundLeaks() noexcept;
 
-#endif  // NORLEN_TESTS_ALLOC_LEAK_CHECK_H_
+#endif  // NORLEN_TESTS_SUPPORT_LEAK_CHECK_H_

@@ -1,4 +1,4 @@
-#include "log_file.h"
+#include "support/log_file.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "sender_threads.h"
+#include "support/sender_threads.h"
 
 #include <utility>
 

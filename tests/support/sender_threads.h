@@ -1,7 +1,7 @@
 // Threads that stand for the messaging library's event sources: each thread t calls
 // send(t, seq) for seq = 0, 1, 2, ... until send returns false or the group is stopped.
-#ifndef NORLEN_TESTS_FAULTS_SENDER_THREADS_H_
-#define NORLEN_TESTS_FAULTS_SENDER_THREADS_H_
+#ifndef NORLEN_TESTS_SUPPORT_SENDER_THREADS_H_
+#define NORLEN_TESTS_SUPPORT_SENDER_THREADS_H_
 
 #include <atomic>
 #include <functional>
@@ -33,4 +33,4 @@ class SenderThreads {
   std::vector<std::thread> m_threads;
 };
 
-#endif  // NORLEN_TESTS_FAULTS_SENDER_THREADS_H_
+#endif  // NORLEN_TESTS_SUPPORT_SENDER_THREADS_H_

@@ -1,4 +1,4 @@
-#include "test_heap.h"
+#include "support/test_heap.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The test heap of the builds whose sanitizer keeps its own operator new: nothing is replaced.
-#include "test_heap.h"
+#include "support/test_heap.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "test_stamp.h"
+#include "support/test_stamp.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Bounds a scenario in time. A thread fault hangs rather than fails: when the scenario is not
 // over in time, the watchdog says which one hung and ends the program with exit code 3.
-#ifndef NORLEN_TESTS_FAULTS_WATCHDOG_H_
-#define NORLEN_TESTS_FAULTS_WATCHDOG_H_
+#ifndef NORLEN_TESTS_SUPPORT_WATCHDOG_H_
+#define NORLEN_TESTS_SUPPORT_WATCHDOG_H_
 
 #include <chrono>
 #include <condition_variable>
@@ -28,4 +28,4 @@ class Watchdog {
   std::thread m_thread;
 };
 
-#endif  // NORLEN_TESTS_FAULTS_WATCHDOG_H_
+#endif  // NORLEN_TESTS_SUPPORT_WATCHDOG_H_

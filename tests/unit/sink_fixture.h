@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "no_window.h"
+#include "support/no_window.h"
 #include "notify/msg_notify_sink.h"
 #include "query/cookie_list.h"
 #include "query/query_store.h"

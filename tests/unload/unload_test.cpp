@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "library_module.h"
+#include "support/library_module.h"
 #include "message_window.h"
 #include "plexom_sim.h"
-#include "watchdog.h"
+#include "support/watchdog.h"
 
 namespace {
 

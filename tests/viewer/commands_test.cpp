@@ -78,17 +78,17 @@ TEST_F(ViewerTest, SubscribeDialogAddsTheKeyAndRefusesAnEmptyIdentifier) {
   HWND hDlg = WaitForOwnWindow(kDialogClass, "Subscribe", 5000);
   ASSERT_NE(nullptr, hDlg);
   Press(hDlg, IDOK);  // nothing filled in
-  ASSERT_TRUE(WaitFor([&] { return !WindowText(GetDlgItem(hDlg, IDC_ERROR)).empty(); }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return !WindowText(GetDlgItem(hDlg, IDC_ERROR)).empty(); }, 3000));
   EXPECT_TRUE(IsWindow(hDlg));
   Fill(hDlg, IDC_ID, "ZED");
   Fill(hDlg, IDC_KEY, "NEW");
   Press(hDlg, IDOK);
-  ASSERT_TRUE(WaitFor([&] { return viewer.FindRow("ZED", "NEW") >= 0; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return viewer.FindRow("ZED", "NEW") >= 0; }, 5000));
   EXPECT_EQ(2, viewer.RowCount());
   EXPECT_EQ("ZED:NEW", LastArgs("AddMsg"));
   ASSERT_EQ(0, Notify(1, "ZED", "NEW", "", 42));
   ASSERT_TRUE(
-      WaitFor([&] { return viewer.Cell(viewer.FindRow("ZED", "NEW"), kColLast) == "42"; }, 5000));
+      WaitUntil([&] { return viewer.Cell(viewer.FindRow("ZED", "NEW"), kColLast) == "42"; }, 5000));
 }
 
 TEST_F(ViewerTest, UnsubscribeTakesTheSelectedRowOutForGood) {
@@ -97,14 +97,14 @@ TEST_F(ViewerTest, UnsubscribeTakesTheSelectedRowOutForGood) {
   ASSERT_EQ(2, viewer.RowCount());
   Select(viewer, viewer.FindRow("ZED", "ONE"));
   Key(viewer, VK_DELETE);
-  ASSERT_TRUE(WaitFor([&] { return viewer.RowCount() == 1; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return viewer.RowCount() == 1; }, 5000));
   EXPECT_EQ("ZED:ONE", LastArgs("RemoveMsg"));
   EXPECT_EQ("TWO", viewer.Cell(0, kColKey));
   // A record of the symbol still under way does not bring the row back.
   ASSERT_EQ(0, Notify(1, "ZED", "ONE", "", 5));
   ASSERT_EQ(0, Notify(1, "ZED", "TWO", "", 6));
   ASSERT_TRUE(viewer.WaitUntilDrained(10000));
-  ASSERT_TRUE(WaitFor([&] { return viewer.Cell(0, kColLast) == "6"; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return viewer.Cell(0, kColLast) == "6"; }, 3000));
   EXPECT_EQ(1, viewer.RowCount());
 }
 
@@ -112,10 +112,10 @@ TEST_F(ViewerTest, CopyPutsTheSelectedRowsOnTheClipboard) {
   ViewerUnderTest& viewer = Open(Keys({{"ZED", "ONE"}, {"ZED", "TWO"}}));
   ASSERT_EQ(0, Notify(3, "ZED", "ONE", "", 100, 7));
   ASSERT_TRUE(viewer.WaitUntilDrained(10000));
-  ASSERT_TRUE(WaitFor([&] { return viewer.Cell(0, kColLast) == "100"; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return viewer.Cell(0, kColLast) == "100"; }, 3000));
   Command(viewer, IDM_SELECT_ALL);
   Command(viewer, IDM_COPY);
-  ASSERT_TRUE(WaitFor([&] { return viewer.StatusText(kPartMessage) == "copied 2 row(s)"; }, 5000))
+  ASSERT_TRUE(WaitUntil([&] { return viewer.StatusText(kPartMessage) == "copied 2 row(s)"; }, 5000))
       << viewer.StatusText(kPartMessage);
   std::string text;
   ASSERT_TRUE(OpenClipboard(nullptr));
@@ -180,7 +180,7 @@ TEST_F(ViewerTest, QueryDialogSendsTheFiveFieldsAndTheAnswerWindowShowsEveryReco
     // The answer was given back to the library, which tells the messaging library.
     EXPECT_EQ(++nReleases, PlexomSim_CallCount("ReleaseReq"));
     PostMessageA(hAnswer, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(hAnswer); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hAnswer); }, 5000));
   }
 }
 
@@ -201,7 +201,7 @@ TEST_F(ViewerTest, TheLargestAnswerNeverHoldsUpTheWindow) {
   Fill(hDlg, IDC_REC_COUNT, "1");
   Press(hDlg, IDOK);
   unsigned long nCookie = 0;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(WaitUntil(
       [&] { return PlexomSim_LastRequest(nullptr, 0, &nCookie) >= 0 && nCookie != 0; }, 5000));
   // The answer block: head, rebuild, record size, RecCount, Count, then the records.
   const uint32_t nRecords = kMaxAnswerBytes;
@@ -227,7 +227,7 @@ TEST_F(ViewerTest, TheLargestAnswerNeverHoldsUpTheWindow) {
   }
   const HWND hAnswer = WaitForOwnWindow(kAnswerWindowClass, nullptr, 60000);
   ASSERT_NE(nullptr, hAnswer);
-  ASSERT_TRUE(WaitFor([&] { return viewer.KeysHandled().size() >= posted.size(); }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return viewer.KeysHandled().size() >= posted.size(); }, 60000));
   const std::vector<double> handled = viewer.KeysHandled();
   double dSlowest = 0;
   for (std::size_t i = 0; i < posted.size(); ++i) {
@@ -243,7 +243,7 @@ TEST_F(ViewerTest, TheLargestAnswerNeverHoldsUpTheWindow) {
   EXPECT_EQ("rec 1  01", AnswerLine(hAnswer, 3));
   EXPECT_EQ("rec 1048575  ff", AnswerLine(hAnswer, 1 + nRecords));
   PostMessageA(hAnswer, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(WaitFor([&] { return !IsWindow(hAnswer); }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hAnswer); }, 5000));
 }
 
 TEST_F(ViewerTest, QueryDialogKeepsBadFieldsAndSendsNothing) {
@@ -253,10 +253,10 @@ TEST_F(ViewerTest, QueryDialogKeepsBadFieldsAndSendsNothing) {
   ASSERT_NE(nullptr, hDlg);
   Fill(hDlg, IDC_REC_COUNT, "five");
   Press(hDlg, IDOK);
-  ASSERT_TRUE(WaitFor([&] { return !WindowText(GetDlgItem(hDlg, IDC_ERROR)).empty(); }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return !WindowText(GetDlgItem(hDlg, IDC_ERROR)).empty(); }, 3000));
   EXPECT_EQ("RECCOUNT 'five' is not a 32-bit integer", WindowText(GetDlgItem(hDlg, IDC_ERROR)));
   Press(hDlg, IDCANCEL);
-  ASSERT_TRUE(WaitFor([&] { return !IsWindow(hDlg); }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }, 3000));
   EXPECT_EQ(0, PlexomSim_CallCount("ExecReq"));
 }
 

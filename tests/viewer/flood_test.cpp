@@ -32,7 +32,7 @@ TEST_F(ViewerTest, StaysResponsiveWhileTheLibraryPostsAsFastAsItCan) {
   options.nCheckIntervalMs = 3600000;
   PlexomSim_SetFeed(1);
   ViewerUnderTest& viewer = Open(options);
-  ASSERT_TRUE(WaitFor([&] { return viewer.RowCount() >= 8; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return viewer.RowCount() >= 8; }, 10000));
 
   const double dStart = viewer.Now();
   std::vector<double> posted;

@@ -35,7 +35,7 @@ TEST(ViewerProgramTest, OpensItsWindowWithTheRowsAskedForAndEndsOnClose) {
                              &startup, &process))
       << GetLastError();
   ProgramWindow window = {process.dwProcessId, nullptr};
-  const bool bFound = WaitFor(
+  const bool bFound = WaitUntil(
       [&] {
         EnumWindows(&FindProgramWindow, reinterpret_cast<LPARAM>(&window));
         return window.hFound != nullptr && IsWindowVisible(window.hFound);
@@ -44,7 +44,7 @@ TEST(ViewerProgramTest, OpensItsWindowWithTheRowsAskedForAndEndsOnClose) {
   if (bFound) {
     const HWND hList = GetDlgItem(window.hFound, kSymbolListId);
     // The two keys at once, the identifier's two keys with their first records.
-    EXPECT_TRUE(WaitFor([&] { return SendMessageA(hList, LVM_GETITEMCOUNT, 0, 0) == 4; }, 20000))
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageA(hList, LVM_GETITEMCOUNT, 0, 0) == 4; }, 20000))
         << SendMessageA(hList, LVM_GETITEMCOUNT, 0, 0);
     PostMessageA(window.hFound, WM_CLOSE, 0, 0);
   }

@@ -44,7 +44,7 @@ TEST_F(ViewerTest, EachKindFillsItsColumnsOfTheSymbolsRow) {
     SCOPED_TRACE(step.pszWhat);
     ASSERT_EQ(0, Notify(step.nSlot, step.t1, step.t2, step.t3, step.i1, step.i2));
     ASSERT_TRUE(viewer.WaitUntilDrained(10000));
-    ASSERT_TRUE(WaitFor([&] { return viewer.Cell(0, kColUpdates) == step.pszUpdates; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return viewer.Cell(0, kColUpdates) == step.pszUpdates; }, 2000));
     EXPECT_EQ(1, viewer.RowCount());
     EXPECT_EQ("ZED", viewer.Cell(0, kColId));
     EXPECT_EQ("ONE", viewer.Cell(0, kColKey));
@@ -63,7 +63,7 @@ TEST_F(ViewerTest, TextsPaneShowsTheLatestTextsNewestFirst) {
   ASSERT_EQ(0, Notify(9, "NEWS ZED:ONE quiet", "", "", 1, 18));
   ASSERT_EQ(0, Notify(8, "ZED", "TWO", "QUOTE TWO not subscribed"));
   ASSERT_TRUE(viewer.WaitUntilDrained(10000));
-  ASSERT_TRUE(WaitFor([&] { return !viewer.TextLine(3).empty(); }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return !viewer.TextLine(3).empty(); }, 2000));
   EXPECT_EQ("kind 10  -  NEWS ZED:ONE quiet", viewer.TextLine(0));
   EXPECT_EQ("kind 9  ZED:ONE  LAST 1.00", viewer.TextLine(1));
   EXPECT_EQ("kind 8  ZED:ONE  QUOTE ONE 0.99 / 1.01", viewer.TextLine(2));
@@ -80,7 +80,7 @@ TEST_F(ViewerTest, RowsMatchTheSymbolsTheSimulatorHolds) {
   const std::set<std::pair<std::string, std::string>> expected = {
       {"ALPHA", "SPOT"}, {"BRAVO", "WEEK1"}, {"CEDAR", "INDEX"}, {"CEDAR", "BASKET"}};
   // Every row had some updates, under way.
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(WaitUntil(
       [&] {
         if (viewer.RowCount() != 4) return false;
         for (int i = 0; i < 4; ++i) {
@@ -113,8 +113,8 @@ TEST_F(ViewerTest, RowsMatchTheSymbolsTheSimulatorHolds) {
     });
     ASSERT_EQ(1, nGot) << id << ":" << key;
     SCOPED_TRACE(id + ":" + key);
-    ASSERT_TRUE(
-        WaitFor([&] { return viewer.Cell(i, kColLast) == std::to_string(header.LastValue); }, 2000))
+    ASSERT_TRUE(WaitUntil(
+        [&] { return viewer.Cell(i, kColLast) == std::to_string(header.LastValue); }, 2000))
         << viewer.Cell(i, kColLast) << " shown, " << header.LastValue << " held";
   }
   EXPECT_EQ(expected, shown);

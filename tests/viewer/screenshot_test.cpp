@@ -54,7 +54,7 @@ bool ReadPpm(const char* pszPath, Picture* pPicture) {
 }
 
 // Asks the script for a picture of the screen cut to rc; false after nTimeoutMs.
-bool TakeScreenshot(const RECT& rc, unsigned nTimeoutMs) {
+bool TakeScreenshot(const RECT& rc, int nTimeoutMs) {
   DeleteFileA("shot.done");
   {
     std::ofstream out("shot.request.tmp");
@@ -63,8 +63,8 @@ bool TakeScreenshot(const RECT& rc, unsigned nTimeoutMs) {
   }
   // Whole or not at all: the script polls for the request.
   if (!MoveFileExA("shot.request.tmp", "shot.request", MOVEFILE_REPLACE_EXISTING)) return false;
-  return WaitFor([] { return GetFileAttributesA("shot.done") != INVALID_FILE_ATTRIBUTES; },
-                 nTimeoutMs);
+  return WaitUntil([] { return GetFileAttributesA("shot.done") != INVALID_FILE_ATTRIBUTES; },
+                   nTimeoutMs);
 }
 
 TEST_F(ViewerTest, ScreenshotShowsEveryRowDrawn) {
@@ -78,7 +78,7 @@ TEST_F(ViewerTest, ScreenshotShowsEveryRowDrawn) {
                                       {"DUNE", "SPOT"}});
   PlexomSim_SetFeed(1);
   ViewerUnderTest& viewer = Open(options);
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(WaitUntil(
       [&] {
         for (int i = 0; i < viewer.RowCount(); ++i) {
           if (viewer.Cell(i, kColVolume).empty() || viewer.Cell(i, kColLast).empty()) return false;

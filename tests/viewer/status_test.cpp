@@ -7,11 +7,11 @@ namespace {
 TEST_F(ViewerTest, StatusBarShowsTheLibrarysCounters) {
   PlexomSim_SetFeed(1);
   ViewerUnderTest& viewer = Open(Keys({{"ALPHA", "SPOT"}, {"DUNE", "SPOT"}}));
-  ASSERT_TRUE(WaitFor([&] { return viewer.StatusNumber(kPartReceived) >= 50; }, 20000));
+  ASSERT_TRUE(WaitUntil([&] { return viewer.StatusNumber(kPartReceived) >= 50; }, 20000));
   PlexomSim_SetFeed(0);
   ASSERT_TRUE(viewer.WaitUntilDrained(20000));
   const NorlenStats stats = viewer.Stats();
-  ASSERT_TRUE(WaitFor([&] { return viewer.StatusNumber(kPartPosted) == stats.Posted; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return viewer.StatusNumber(kPartPosted) == stats.Posted; }, 2000));
   EXPECT_EQ("received " + std::to_string(stats.Posted), viewer.StatusText(kPartReceived));
   EXPECT_EQ("posted " + std::to_string(stats.Posted), viewer.StatusText(kPartPosted));
   EXPECT_EQ("failed " + std::to_string(stats.PostsFailed), viewer.StatusText(kPartFailed));
@@ -26,7 +26,7 @@ TEST_F(ViewerTest, ConnectionCheckReRegistersAQuietSinkAndTheStatusBarCountsIt) 
   ViewerOptions options = Keys({{"ZED", "ONE"}});
   options.nCheckIntervalMs = 200;  // the feed is off: every check after the first finds no activity
   ViewerUnderTest& viewer = Open(options);
-  ASSERT_TRUE(WaitFor([&] { return viewer.StatusNumber(kPartRegistrations) >= 3; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return viewer.StatusNumber(kPartRegistrations) >= 3; }, 10000));
   // Read on the viewer's thread, where no check can be half done.
   long nAdded = 0;
   int nSinks = 0;
@@ -55,8 +55,8 @@ TEST_F(ViewerTest, LostCountTurnsRedWhenItRisesAndBackWhenItStopsRising) {
   EXPECT_EQ(100u, stats.OverwrittenUnread);
   bool bRed = false;
   ASSERT_TRUE(
-      WaitFor([&] { return viewer.StatusText(kPartLost, &bRed) == "lost 100" && bRed; }, 3000));
-  ASSERT_TRUE(WaitFor(
+      WaitUntil([&] { return viewer.StatusText(kPartLost, &bRed) == "lost 100" && bRed; }, 3000));
+  ASSERT_TRUE(WaitUntil(
       [&] {
         viewer.StatusText(kPartLost, &bRed);
         return !bRed;

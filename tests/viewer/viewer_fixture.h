@@ -1,4 +1,5 @@
-// Each viewer test starts from a quiet simulator (no feed, no script) and opens its own viewer.
+// Each viewer test starts from a stopped library and a quiet simulator (no feed, no script) and
+// opens its own viewer.
 #ifndef NORLEN_TESTS_VIEWER_VIEWER_FIXTURE_H_
 #define NORLEN_TESTS_VIEWER_VIEWER_FIXTURE_H_
 
@@ -7,15 +8,18 @@
 #include <memory>
 #include <string>
 
+#include "norlen.h"
 #include "plexom_sim.h"
+#include "support/stopped_library_test.h"
 #include "viewer_harness.h"
 
-class ViewerTest : public ::testing::Test {
+class ViewerTest : public StoppedLibraryTest {
  protected:
-  void SetUp() override { PlexomSim_Reset(); }
+  ViewerTest() : StoppedLibraryTest([] { QZMFini(); }) {}
+
   void TearDown() override {
-    m_viewer.reset();
-    PlexomSim_Reset();
+    m_viewer.reset();  // the viewer stops the library as it closes
+    StoppedLibraryTest::TearDown();
   }
 
   // Opens the viewer; the connection check is off unless the options ask for it.

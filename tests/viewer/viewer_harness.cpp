@@ -171,10 +171,10 @@ NorlenStats ViewerUnderTest::Stats() {
   return stats;
 }
 
-bool ViewerUnderTest::WaitUntilDrained(unsigned nTimeoutMs) {
+bool ViewerUnderTest::WaitUntilDrained(int nTimeoutMs) {
   int nCalm = 0;
   uint64_t nLastPosted = 0;
-  return WaitFor(
+  return WaitUntil(
       [&] {
         const NorlenStats stats = Stats();
         const uint64_t nReceived = StatusNumber(kPartReceived);
@@ -186,24 +186,15 @@ bool ViewerUnderTest::WaitUntilDrained(unsigned nTimeoutMs) {
       nTimeoutMs);
 }
 
-bool WaitFor(const std::function<bool()>& pred, unsigned nTimeoutMs) {
-  const TestClock::time_point deadline = TestClock::now() + std::chrono::milliseconds(nTimeoutMs);
-  for (;;) {
-    if (pred()) return true;
-    if (TestClock::now() >= deadline) return false;
-    Sleep(10);
-  }
-}
-
 HWND FindOwnWindow(const char* pszClass, const char* pszTitle) {
   FindContext context = {pszClass, pszTitle, nullptr};
   EnumWindows(&FindProc, reinterpret_cast<LPARAM>(&context));
   return context.hFound;
 }
 
-HWND WaitForOwnWindow(const char* pszClass, const char* pszTitle, unsigned nTimeoutMs) {
+HWND WaitForOwnWindow(const char* pszClass, const char* pszTitle, int nTimeoutMs) {
   HWND hFound = nullptr;
-  WaitFor(
+  WaitUntil(
       [&] {
         hFound = FindOwnWindow(pszClass, pszTitle);
         return hFound != nullptr;

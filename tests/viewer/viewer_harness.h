@@ -16,6 +16,7 @@
 
 #include "main_window.h"
 #include "norlen.h"
+#include "support/wait_until.h"
 #include "viewer_options.h"
 
 using TestClock = std::chrono::steady_clock;
@@ -55,7 +56,7 @@ class ViewerUnderTest {
   NorlenStats Stats();
   // Waits until the viewer received everything the library posted, and that stayed so for a
   // moment (the feed must be off). Returns false after nTimeoutMs.
-  bool WaitUntilDrained(unsigned nTimeoutMs);
+  bool WaitUntilDrained(int nTimeoutMs);
 
   // Times (since the viewer opened) of refresh timer ticks, of the list view's paints, and of
   // the WM_KEYDOWN messages the list view handled.
@@ -82,13 +83,10 @@ class ViewerUnderTest {
   std::vector<double> m_keys;
 };
 
-// Polls pred every 10 ms until it holds or nTimeoutMs passed; returns pred's last result.
-bool WaitFor(const std::function<bool()>& pred, unsigned nTimeoutMs);
-
 // A top-level window of this process with that class and title (title null: any), or null.
 HWND FindOwnWindow(const char* pszClass, const char* pszTitle);
 // Waits up to nTimeoutMs for such a window.
-HWND WaitForOwnWindow(const char* pszClass, const char* pszTitle, unsigned nTimeoutMs);
+HWND WaitForOwnWindow(const char* pszClass, const char* pszTitle, int nTimeoutMs);
 // The text of a window (WM_GETTEXT), whole.
 std::string WindowText(HWND hWnd);
 

@@ -5,7 +5,7 @@
 // followed to its real end, which must come with the worker's own exit code.
 #include <gtest/gtest.h>
 
-#include "platform/probe_loader.h"
+#include "probe_loader.h"
 
 namespace {
 

@@ -26,17 +26,19 @@ void Fill(CQueryStore& store, unsigned long dwFirst, int n) {
   }
 }
 
-// Find of the newest result among N held: the cookie a client has just been told about.
+// Find (what QZMGetInterfaceQuery copies) of the newest result among N held: the cookie a client
+// has just been told about.
 void BM_StoreLookup(benchmark::State& state) {
   const int nHeld = static_cast<int>(state.range(0));
   CQueryStore store(g_pCookies, g_pLog);
   Fill(store, 1, nHeld);
   const unsigned long dwNewest = static_cast<unsigned long>(nHeld);
+  CQueryStore::CServed served = {};
   for (auto _ : state) {
-    CQueryResult* pResult = store.Find(dwNewest);
-    benchmark::DoNotOptimize(pResult);
+    benchmark::DoNotOptimize(store.Find(dwNewest, &served));
+    benchmark::DoNotOptimize(served);
   }
-  if (store.Find(dwNewest) == nullptr) state.SkipWithError("the newest result was not found");
+  if (!store.Find(dwNewest, &served)) state.SkipWithError("the newest result was not found");
 }
 
 // A new answer stored and released again (QZMRelease of the result just announced) while N

@@ -27,8 +27,8 @@ void Check(bool bHolds) {
 // answers no request. The log is never given a place, so its lines are dropped.
 void StartOnce() {
   static const bool s_bStarted = [] {
-    theApp.m_pMsgClient =
-        new CMsgClient(&theApp.m_cookieList, &theApp.m_queryStore, &theApp.m_textIds);
+    const CNorlenApp::CQueries queries = theApp.Queries();
+    theApp.m_pMsgClient = new CMsgClient(&queries.cookies, &queries.store, &theApp.m_textIds);
     Check(theApp.m_pMsgClient->Init(reinterpret_cast<HWND>(static_cast<intptr_t>(0x7FFF0002)), 0,
                                     "fuzz", nullptr) == 1);
     PlexomSim_Reset();

@@ -5,6 +5,7 @@
 #include "core/norlen_app.h"
 #include "norlen.h"
 #include "platform/guarded.h"
+#include "platform/status.h"
 #include "platform/vendor_call.h"
 
 namespace {
@@ -39,7 +40,7 @@ NORLEN_API int NORLEN_CALL QZMsgConnect(const char* pszID, int nMode) {
     if (pApp == nullptr) return 0;
     const CString id(pszID);
     const long nStatus = VendorCall([&] { return pApp->MsgConnect(id, LibraryMode(nMode)); });
-    if (nStatus >= 0) return 1;
+    if (StatusOk(nStatus)) return 1;
     CString message;
     message.Format("QZMsgConnect Error:%x ID=%s Mode=%d", StatusBits(nStatus), id.GetString(),
                    nMode);
@@ -64,7 +65,7 @@ NORLEN_API int NORLEN_CALL QZAddMsg(const char* pszID, const char* pszKey, int n
     const CString id(pszID);
     const CString key(pszKey);
     const long nStatus = VendorCall([&] { return pApp->AddMsg(id, key, LibraryMode(nMode)); });
-    if (nStatus >= 0) return 1;
+    if (StatusOk(nStatus)) return 1;
     CString message;
     message.Format("QZAddMsg Error:%x ID=%s Key=%s Mode=%d", StatusBits(nStatus), id.GetString(),
                    key.GetString(), nMode);

@@ -4,6 +4,7 @@
 #include "core/norlen_app.h"
 #include "norlen.h"
 #include "platform/guarded.h"
+#include "platform/status.h"
 #include "platform/vendor_call.h"
 
 namespace {
@@ -32,7 +33,7 @@ NORLEN_API long NORLEN_CALL QZGetMsgSymbolCount(void* hSymbol) {
   if (hSymbol == nullptr) return 0;
   long nCount = 0;
   return Guarded(0L, [&] {
-    return VendorCall([&] { return Symbol(hSymbol)->GetCount(&nCount); }) < 0 ? 0 : nCount;
+    return StatusOk(VendorCall([&] { return Symbol(hSymbol)->GetCount(&nCount); })) ? nCount : 0;
   });
 }
 
@@ -40,14 +41,14 @@ NORLEN_API long NORLEN_CALL QZGetMsgSymbolResetSeed(void* hSymbol) {
   if (hSymbol == nullptr) return 0;
   long nSeed = 0;
   return Guarded(0L, [&] {
-    return VendorCall([&] { return Symbol(hSymbol)->GetResetSeed(&nSeed); }) < 0 ? 0 : nSeed;
+    return StatusOk(VendorCall([&] { return Symbol(hSymbol)->GetResetSeed(&nSeed); })) ? nSeed : 0;
   });
 }
 
 NORLEN_API int NORLEN_CALL QZGetMsgSymbolHeader(void* hSymbol, MsgHeader* pHeader) {
   if (hSymbol == nullptr) return 0;
   return Guarded(0, [&] {
-    return VendorCall([&] { return Symbol(hSymbol)->GetHeader(pHeader); }) < 0 ? 0 : 1;
+    return StatusOk(VendorCall([&] { return Symbol(hSymbol)->GetHeader(pHeader); })) ? 1 : 0;
   });
 }
 
@@ -60,7 +61,7 @@ NORLEN_API long NORLEN_CALL QZGetMsgSymbolData(void* hSymbol, unsigned char** pp
     return VendorCall(
         [&] { return Symbol(hSymbol)->GetData(lArg1, lArg2, &nFirst, &nSecond, ppData); });
   });
-  if (nStatus < 0) return 0;
+  if (!StatusOk(nStatus)) return 0;
   if (nFirst == 0 || nSecond == 0) return 0;
   if (plOut != nullptr) *plOut = nFirst;
   return nSecond;

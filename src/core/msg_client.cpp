@@ -3,6 +3,7 @@
 #include "counters/counters.h"
 #include "platform/ansi.h"
 #include "platform/guarded.h"
+#include "platform/status.h"
 #include "platform/vendor_call.h"
 
 CMsgClient::CMsgClient(CCookieList* pCookies, CQueryStore* pQueries, CTextIds* pTextIds) noexcept
@@ -33,7 +34,7 @@ int CMsgClient::Init(HWND hWnd, int nInitParam, const char* pszInitText,
   const bool bLoaded = Guarded(false, [&] {
     m_strInitText = pszInitText;
     m_pApp = NewVendorObject<CCApplication>();
-    return VendorCall([&] { return m_pApp->Load(); }) >= 0;
+    return StatusOk(VendorCall([&] { return m_pApp->Load(); }));
   });
   // Nothing is registered unless the sink was made, so the application object goes alone.
   if (!bLoaded || !RegisterNewSink()) {
@@ -98,7 +99,7 @@ CCMsgSymbol* CMsgClient::GetSymbol(const CString& id, const CString& key, long* 
   CCMsgSymbol* pSymbol = nullptr;
   const long nStatus = VendorCall([&] { return m_pApp->GetSymbol(id, key, &pSymbol); });
   if (pStatus != nullptr) *pStatus = nStatus;
-  return nStatus < 0 ? nullptr : pSymbol;
+  return StatusOk(nStatus) ? pSymbol : nullptr;
 }
 
 void CMsgClient::GetNotify(int nSlot, unsigned char* pBuffer, int* pKind) noexcept {
@@ -145,15 +146,15 @@ unsigned long CMsgClient::NewCookie() noexcept {
 int CMsgClient::ExecReq(unsigned long cookie, const CString& request) {
   if (m_pApp == nullptr) return 0;
   const CString text = AnsiRoundTrip(request);
-  return VendorCall([&] { return m_pApp->ExecReq(text, cookie); }) >= 0 ? 1 : 0;
+  return StatusOk(VendorCall([&] { return m_pApp->ExecReq(text, cookie); })) ? 1 : 0;
 }
 
 int CMsgClient::CancelReq(unsigned long cookie) {
   if (m_pApp == nullptr) return 0;
-  return VendorCall([&] { return m_pApp->CancelReq(cookie); }) >= 0 ? 1 : 0;
+  return StatusOk(VendorCall([&] { return m_pApp->CancelReq(cookie); })) ? 1 : 0;
 }
 
 int CMsgClient::ReleaseReq(unsigned long cookie) {
   if (m_pApp == nullptr) return 0;
-  return VendorCall([&] { return m_pApp->ReleaseReq(cookie); }) >= 0 ? 1 : 0;
+  return StatusOk(VendorCall([&] { return m_pApp->ReleaseReq(cookie); })) ? 1 : 0;
 }

@@ -23,12 +23,22 @@ class CNorlenApp : public CWinApp {
   // stay. Client thread, while no other export runs.
   void Shutdown() noexcept;
 
+  // The two containers of the query road, as the query exports (and tests) reach them: both
+  // live as long as the module object, across QZMFini and a later QZMInit.
+  struct CQueries {
+    CCookieList& cookies;  // the outstanding cookies
+    CQueryStore& store;    // the answers that have arrived
+  };
+  CQueries Queries() noexcept { return CQueries{m_cookieList, m_queryStore}; }
+
   CMsgClient* m_pMsgClient;
-  CQueryStore m_queryStore;
-  CCookieList m_cookieList;
   // The ids of kind-10 texts, for every sink of every messaging client: a message that names
   // a text of a sink that is gone never names a later text.
   CTextIds m_textIds;
+
+ private:
+  CQueryStore m_queryStore;
+  CCookieList m_cookieList;
 };
 
 extern CNorlenApp theApp;

@@ -1,9 +1,12 @@
 #include "query/query_store.h"
 
+#include <cstring>
 #include <new>
 
 #include "counters/counters.h"
 #include "platform/guarded.h"
+#include "platform/vendor_call.h"
+#include "query/cookie_list.h"
 #include "result/periodic_worker.h"
 #include "result/query_result.h"
 
@@ -140,6 +143,41 @@ void CQueryStore::RetireStale(int nMost) noexcept {
   }
 }
 
+// The completion of a request: the answer to a query becomes a stored result. The sink forwards
+// it here and announces a stored result with WM_QZREQNOTIFY; it never uses the ring and never
+// counts as activity.
+CQueryStore::Completion CQueryStore::Complete(long status, unsigned long cookie, long value,
+                                              unsigned char* data, unsigned long length) noexcept {
+  return Guarded(Completion::kDropped, [&] {
+    if (!m_pCookies->Contains(cookie)) {
+      CountOne(NorlenCounters().m_nCompletionsIgnored);
+      return Completion::kIgnored;
+    }
+    if (status != 0) {
+      CountOne(NorlenCounters().m_nCompletionsFailed);
+      return Completion::kDropped;
+    }
+    CQueryResult* pResult = CreateResult(cookie, status);
+    if (pResult == nullptr) return Completion::kDropped;
+    if (pResult->IsReleased()) {
+      // Released on another thread before it was filled: let the purge have it.
+      MarkParsed(pResult);
+      return Completion::kDropped;
+    }
+    pResult->Parse(value, data, length);
+    // From here on the result is complete; the purge may take it once it is released.
+    MarkParsed(pResult);
+    // A line the logger fails to write loses nothing: the answer is stored and announced.
+    GuardedVoid([&] {
+      VendorCall([&] {
+        (*m_pLog)(CRKLog::LvlTrace).Write("Req Notify: cookie=%d", static_cast<int>(cookie));
+      });
+    });
+    CountOne(NorlenCounters().m_nCompletionsAccepted);
+    return Completion::kStored;
+  });
+}
+
 CQueryResult* CQueryStore::CreateResult(unsigned long cookie, long status) noexcept {
   if (status != 0) return nullptr;
   auto* pResult = new (std::nothrow) CQueryResult;
@@ -201,16 +239,44 @@ CQueryResult* CQueryStore::FirstServed(unsigned long cookie) noexcept {
   return pEntry->pFirstHeld->IsParsed() ? AsResult(pEntry->pFirstHeld) : nullptr;
 }
 
-CQueryResult* CQueryStore::Find(unsigned long cookie) noexcept {
-  CSingleLock lock(&m_csResults);
-  return FirstServed(cookie);
-}
-
-int CQueryStore::ReadServed(unsigned long cookie, int (*pRead)(CQueryResult&, void*) noexcept,
-                            void* pContext) noexcept {
+int CQueryStore::Find(unsigned long cookie, CServed* pServed) noexcept {
   CSingleLock lock(&m_csResults);
   CQueryResult* pResult = FirstServed(cookie);
-  return pResult != nullptr ? pRead(*pResult, pContext) : 0;
+  if (pResult == nullptr) return 0;
+  IMSGData& data = *pResult;
+  pServed->pData = &data;
+  pServed->nCount = data.GetCount();
+  pServed->nRecCount = data.GetRecCount();
+  pServed->chRebuild = data.GetRebuild();
+  return 1;
+}
+
+int CQueryStore::CopyInfo(unsigned long cookie, NorlenQueryInfo* pInfo,
+                          std::size_t nFill) noexcept {
+  CSingleLock lock(&m_csResults);
+  CQueryResult* pResult = FirstServed(cookie);
+  if (pResult == nullptr) return 0;
+  IMSGData& data = *pResult;
+  NorlenQueryInfo info;
+  std::memset(&info, 0, sizeof(info));
+  info.cbSize = static_cast<uint32_t>(nFill);
+  info.Value = data.GetValue();
+  info.RecCount = data.GetRecCount();
+  info.Count = data.GetCount();
+  info.RecSize = data.GetRecSize();
+  info.Rebuild = data.GetRebuild();
+  std::memcpy(info.Head, data.GetHead(), sizeof(info.Head));
+  std::memcpy(pInfo, &info, nFill);
+  return 1;
+}
+
+int CQueryStore::CopyRecords(unsigned long cookie, unsigned char* pBuffer,
+                             unsigned long nSize) noexcept {
+  CSingleLock lock(&m_csResults);
+  CQueryResult* pResult = FirstServed(cookie);
+  if (pResult == nullptr) return 0;
+  IMSGData& data = *pResult;
+  return data.GetRecords(pBuffer, nSize);
 }
 
 bool CQueryStore::HoldsCookie(unsigned long cookie) noexcept {

@@ -1,10 +1,13 @@
 // The answers that have arrived, kept until the client releases them and a purge tick deletes
-// them, and the completion of a request that turns an answer into a stored result.
+// them; the completion of a request that turns an answer into a stored result; and the reads by
+// which the client's exports copy a stored result out.
 #ifndef NORLEN_QUERY_QUERY_STORE_H_
 #define NORLEN_QUERY_QUERY_STORE_H_
 
+#include <cstddef>
 #include <cstdint>
 
+#include "norlen.h"
 #include "platform/afx.h"
 #include "platform/id_table.h"
 #include "platform/thread_annotations.h"
@@ -97,19 +100,29 @@ class CQueryStore : public IPeriodicTask {
   // one again). 1 when there was one, else 0. So each release of a cookie that was completed
   // twice lets go of one more of its results. Any thread.
   int MarkReleased(unsigned long cookie) noexcept;
-  // The first result with the cookie that is not released, once its answer is parsed; null
-  // when there is none, or while that one is still being parsed. A released result is never
-  // handed out: the purge may delete it at any time. The store's lock is let go before this
-  // returns: the caller may use the result until it is released. Any thread.
-  CQueryResult* Find(unsigned long cookie) noexcept;
-  // Calls pRead(result, pContext) with the first result with the cookie that is not released,
-  // once its answer is parsed, and returns what pRead returns; 0 without such a result, or
-  // while it is still being parsed. pRead runs under m_csResults, so that a release on another
-  // thread and the purge behind it cannot delete the result while pRead reads it: pRead must
-  // only read the result and write its caller's memory, taking no lock and calling neither the
-  // messaging library, the logger nor a parser. Any thread.
-  int ReadServed(unsigned long cookie, int (*pRead)(CQueryResult& result, void* pContext) noexcept,
-                 void* pContext) noexcept;
+  // What QZMGetInterfaceQuery hands out and logs, read from one result under m_csResults.
+  struct CServed {
+    IMSGData* pData;  // the client may use it until it releases the cookie
+    int nCount;
+    int nRecCount;
+    char chRebuild;
+  };
+  // The three reads below serve the first result with the cookie that is not released, once
+  // its answer is parsed. Each copies what its caller asks for under m_csResults, so that a
+  // release on another thread and the purge behind it cannot delete the result during the
+  // copy, and returns 0 without such a result, or while it is still being parsed, leaving the
+  // caller's memory alone. A released result is never served: the purge may delete it at any
+  // time. Under the lock they only read the result and write the caller's memory. Any thread.
+  //
+  // Find: the result's IMSGData and, read through it in this order, GetCount, GetRecCount and
+  // GetRebuild into *pServed; returns 1.
+  int Find(unsigned long cookie, CServed* pServed) noexcept;
+  // CopyInfo: the result's header fields into the first nFill bytes of *pInfo (nFill at most
+  // sizeof(NorlenQueryInfo)), cbSize set to nFill and the reserved bytes to zero; returns 1.
+  int CopyInfo(unsigned long cookie, NorlenQueryInfo* pInfo, std::size_t nFill) noexcept;
+  // CopyRecords: the result's GetRecords(pBuffer, nSize), one copy of every record or none;
+  // returns what it returns.
+  int CopyRecords(unsigned long cookie, unsigned char* pBuffer, unsigned long nSize) noexcept;
   // True when any result, released or not, carries the cookie. Any thread.
   bool HoldsCookie(unsigned long cookie) noexcept;
   // The first cookie from dwFrom on (dwFrom, dwFrom + 1, ... 0xFFFFFFFF, 1, 2, ...) that no

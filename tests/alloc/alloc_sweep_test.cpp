@@ -110,7 +110,7 @@ const EntryPoint kEntryPoints[] = {
      [](SweepContext& ctx) { return QZMRelease(ctx.dwCookie); }, 1, ExpectNoLongerOutstanding,
      ExpectNotOutstanding, true},
     {"PurgeTick", StartCompleteAndReleaseQuery,
-     [](SweepContext&) { return theApp.m_queryStore.OnTick(); }, 0, nullptr, ExpectStoreEmpty,
+     [](SweepContext&) { return theApp.Queries().store.OnTick(); }, 0, nullptr, ExpectStoreEmpty,
      true},
     {"QZMsgConnect", Nothing, [](SweepContext&) { return QZMsgConnect("ALPHA", 1); }, 1,
      [](SweepContext&, int nResult) { EXPECT_TRUE(nResult == 0 || nResult == 1) << nResult; },

@@ -9,6 +9,7 @@
 #include "counters/counters.h"
 #include "message_window.h"
 #include "plexom_sim.h"
+#include "support/served_result.h"
 #include "result/query_result.h"
 
 const CString g_strId("ALPHA");
@@ -108,9 +109,9 @@ void BeginCase() {
 void EndCase(SweepContext& ctx) {
   if (ctx.hSymbol != nullptr) QZReleaseMsgSymbol(ctx.hSymbol);
   ctx.hSymbol = nullptr;
-  CQueryStore& store = theApp.m_queryStore;
+  CQueryStore& store = theApp.Queries().store;
   for (unsigned long dwCookie = 1; dwCookie <= kLastCookieUsed; ++dwCookie) {
-    theApp.m_cookieList.Remove(dwCookie);
+    theApp.Queries().cookies.Remove(dwCookie);
     // Each round takes out the first result of the cookie; a case makes at most two.
     for (int nRound = 0; nRound < 4 && store.HoldsCookie(dwCookie); ++nRound) {
       store.MarkReleased(dwCookie);
@@ -119,7 +120,7 @@ void EndCase(SweepContext& ctx) {
     EXPECT_FALSE(store.HoldsCookie(dwCookie))
         << "a result of cookie " << dwCookie << " is released but can never be purged";
   }
-  EXPECT_EQ(0, theApp.m_cookieList.Count());
+  EXPECT_EQ(0, theApp.Queries().cookies.Count());
   EXPECT_EQ(0u, ResultsStored());
   QZMFini();
   EXPECT_EQ(0, PlexomSim_SinkCount()) << "a sink stayed registered after QZMFini";
@@ -204,7 +205,7 @@ void ExpectSentOrNot(SweepContext& ctx, int nResult) {
 
 void ExpectSent(SweepContext& ctx) {
   ASSERT_NE(0u, ctx.dwCookie);
-  EXPECT_EQ(1, theApp.m_cookieList.Contains(ctx.dwCookie));
+  EXPECT_EQ(1, theApp.Queries().cookies.Contains(ctx.dwCookie));
   char szRequest[256] = {};
   unsigned long dwSent = 0;
   ASSERT_GT(PlexomSim_LastRequest(szRequest, sizeof(szRequest), &dwSent), 0);
@@ -217,7 +218,7 @@ void ExpectSent(SweepContext& ctx) {
 
 void ExpectNoLongerOutstanding(SweepContext& ctx, int nResult) {
   EXPECT_TRUE(nResult == 0 || nResult == 1) << nResult;
-  EXPECT_EQ(0, theApp.m_cookieList.Contains(ctx.dwCookie));
+  EXPECT_EQ(0, theApp.Queries().cookies.Contains(ctx.dwCookie));
 }
 
 void ExpectNotOutstanding(SweepContext& ctx) { ExpectNoLongerOutstanding(ctx, 1); }
@@ -232,7 +233,7 @@ void ExpectHandedOutOrNot(SweepContext& ctx, int nResult) {
 }
 
 void ExpectHandedOut(SweepContext& ctx) {
-  CQueryResult* pResult = theApp.m_queryStore.Find(ctx.dwCookie);
+  CQueryResult* pResult = Served(theApp.Queries().store, ctx.dwCookie);
   ASSERT_NE(nullptr, pResult);
   EXPECT_EQ(static_cast<IMSGData*>(pResult), ctx.pData);
   EXPECT_EQ(kAnswerValue, ctx.pData->GetValue());
@@ -241,17 +242,17 @@ void ExpectHandedOut(SweepContext& ctx) {
 
 void ExpectNoHalfStoredResult(SweepContext& ctx, int nResult) {
   EXPECT_EQ(0, nResult);
-  if (!theApp.m_queryStore.HoldsCookie(ctx.dwCookie)) return;
+  if (!theApp.Queries().store.HoldsCookie(ctx.dwCookie)) return;
   // A result that is stored must be complete as far as memory allowed, and marked parsed,
   // or no purge can ever take it.
-  CQueryResult* pResult = theApp.m_queryStore.Find(ctx.dwCookie);
+  CQueryResult* pResult = Served(theApp.Queries().store, ctx.dwCookie);
   ASSERT_NE(nullptr, pResult) << "a stored result was never marked parsed";
   EXPECT_EQ(kAnswerValue, pResult->GetValue());
   EXPECT_LE(pResult->GetCount(), static_cast<int>(kRecords));
 }
 
 void ExpectStoredAnswer(SweepContext& ctx) {
-  CQueryResult* pResult = theApp.m_queryStore.Find(ctx.dwCookie);
+  CQueryResult* pResult = Served(theApp.Queries().store, ctx.dwCookie);
   ASSERT_NE(nullptr, pResult);
   ASSERT_EQ(static_cast<int>(kRecords), pResult->GetCount());
   ASSERT_EQ(static_cast<int>(kRecSize), pResult->GetRecSize());

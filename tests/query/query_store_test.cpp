@@ -8,6 +8,7 @@
 #include "answer_block.h"
 #include "query/cookie_list.h"
 #include "query/query_store.h"
+#include "support/served_result.h"
 #include "support/wait_until.h"
 #include "result/query_result.h"
 
@@ -43,19 +44,19 @@ TEST_F(QueryStoreTest, LookupsTakeTheFirstResultOfACookieStillHeld) {
   CQueryResult* pOther = StoreAnswer(store, 6);
   ASSERT_NE(pFirst, nullptr);
   ASSERT_NE(pSecond, pFirst);
-  EXPECT_EQ(store.Find(5), pFirst);
-  EXPECT_EQ(store.Find(6), pOther);
-  EXPECT_EQ(store.Find(7), nullptr);
+  EXPECT_EQ(Served(store, 5), pFirst);
+  EXPECT_EQ(Served(store, 6), pOther);
+  EXPECT_EQ(Served(store, 7), nullptr);
   EXPECT_TRUE(store.HoldsCookie(5));
   EXPECT_FALSE(store.HoldsCookie(7));
   // Each release lets go of the first result still held; a released one is never handed out.
   EXPECT_EQ(store.MarkReleased(5), 1);
   EXPECT_TRUE(pFirst->IsReleased());
   EXPECT_FALSE(pSecond->IsReleased());
-  EXPECT_EQ(store.Find(5), pSecond);
+  EXPECT_EQ(Served(store, 5), pSecond);
   EXPECT_EQ(store.MarkReleased(5), 1);
   EXPECT_TRUE(pSecond->IsReleased());
-  EXPECT_EQ(store.Find(5), nullptr);
+  EXPECT_EQ(Served(store, 5), nullptr);
   EXPECT_EQ(store.MarkReleased(5), 1);  // all released: marked again, still found
   EXPECT_TRUE(store.HoldsCookie(5));
   EXPECT_EQ(store.MarkReleased(7), 0);
@@ -76,7 +77,7 @@ TEST_F(QueryStoreTest, ReleasedResultWaitsUntilParsed) {
   ASSERT_NE(pResult, nullptr);
   EXPECT_EQ(store.MarkReleased(5), 1);
   store.OnTick();
-  EXPECT_EQ(store.Find(5), nullptr) << "not served while its answer may still be parsed";
+  EXPECT_EQ(Served(store, 5), nullptr) << "not served while its answer may still be parsed";
   EXPECT_TRUE(store.HoldsCookie(5));
   store.MarkParsed(pResult);
   store.OnTick();
@@ -91,10 +92,10 @@ TEST_F(QueryStoreTest, TickPurgesEveryReleasedResultAndKeepsTheOrder) {
   CQueryResult* pSecondTwo = nullptr;
   {
     // The second result of cookie 2 is the one after cookie 3's.
-    CQueryResult* pFirstTwo = store.Find(2);
+    CQueryResult* pFirstTwo = Served(store, 2);
     store.MarkReleased(2);
     store.OnTick();
-    pSecondTwo = store.Find(2);
+    pSecondTwo = Served(store, 2);
     EXPECT_NE(pSecondTwo, pFirstTwo);
     EXPECT_NE(pSecondTwo, nullptr);
   }
@@ -104,7 +105,7 @@ TEST_F(QueryStoreTest, TickPurgesEveryReleasedResultAndKeepsTheOrder) {
   EXPECT_EQ(Purged() - m_nPurgedBefore, 4);
   EXPECT_FALSE(store.HoldsCookie(1));
   EXPECT_FALSE(store.HoldsCookie(3));
-  EXPECT_EQ(store.Find(2), pSecondTwo);
+  EXPECT_EQ(Served(store, 2), pSecondTwo);
   EXPECT_EQ(Stored() - m_nStoredBefore, 1);
   store.OnTick();  // nothing released: nothing goes
   EXPECT_EQ(Stored() - m_nStoredBefore, 1);
@@ -162,25 +163,25 @@ TEST_F(QueryStoreTest, DuplicatedCompletionsKeepTheirOrderThroughReleaseAndPurge
   CQueryResult* pSecond = StoreAnswer(store, 5);
   CQueryResult* pThird = StoreAnswer(store, 5);
   ASSERT_NE(pFirst, nullptr);
-  EXPECT_EQ(store.Find(5), nullptr) << "the first one is still being parsed";
+  EXPECT_EQ(Served(store, 5), nullptr) << "the first one is still being parsed";
   EXPECT_EQ(store.MarkReleased(5), 1);  // the first, before its parse ends
-  EXPECT_EQ(store.Find(5), pSecond);
+  EXPECT_EQ(Served(store, 5), pSecond);
   EXPECT_EQ(store.MarkReleased(5), 1);
-  EXPECT_EQ(store.Find(5), pThird);
+  EXPECT_EQ(Served(store, 5), pThird);
   EXPECT_EQ(store.TakePurged().Count(), 1) << "the second; the first waits for its parse";
-  EXPECT_EQ(store.Find(5), pThird);
+  EXPECT_EQ(Served(store, 5), pThird);
   store.MarkParsed(pFirst);
   EXPECT_EQ(store.MarkReleased(5), 1);
-  EXPECT_EQ(store.Find(5), nullptr);
+  EXPECT_EQ(Served(store, 5), nullptr);
   EXPECT_TRUE(store.HoldsCookie(5));
   EXPECT_EQ(store.MarkReleased(5), 1) << "all released: still held until the tick";
   EXPECT_EQ(store.TakePurged().Count(), 2);
   EXPECT_FALSE(store.HoldsCookie(5));
   EXPECT_EQ(store.MarkReleased(5), 0);
-  EXPECT_NE(store.Find(6), nullptr);
+  EXPECT_NE(Served(store, 6), nullptr);
   // The cookie comes again after its results went: a result of its own, found as usual.
   CQueryResult* pAgain = StoreAnswer(store, 5);
-  EXPECT_EQ(store.Find(5), pAgain);
+  EXPECT_EQ(Served(store, 5), pAgain);
   EXPECT_EQ(Stored() - m_nStoredBefore, 2);
 }
 
@@ -198,7 +199,7 @@ TEST_F(QueryStoreTest, ReleaseOrderDecidesNothingButWhatIsPurged) {
   for (unsigned long cookie = 1; cookie <= kCookies; ++cookie) {
     const bool bReleased = (kCookies - cookie) % 3 == 0;
     EXPECT_EQ(store.HoldsCookie(cookie), !bReleased) << cookie;
-    EXPECT_EQ(store.Find(cookie) != nullptr, !bReleased) << cookie;
+    EXPECT_EQ(Served(store, cookie) != nullptr, !bReleased) << cookie;
   }
   EXPECT_EQ(Stored() - m_nStoredBefore, 200);
 }
@@ -210,14 +211,14 @@ TEST_F(QueryStoreTest, PurgeWhileReadingLeavesTheReadResultAlone) {
   StoreAnswer(store, 5);
   CQueryResult* pRead = StoreAnswer(store, 5);
   store.MarkReleased(5);
-  ASSERT_EQ(store.Find(5), pRead);
+  ASSERT_EQ(Served(store, 5), pRead);
   CQueryStore::CPurged purged = store.TakePurged();
   EXPECT_TRUE(store.HoldsCookie(5));
   EXPECT_EQ(Stored() - m_nStoredBefore, 2) << "taken, not deleted yet";
   EXPECT_EQ(pRead->GetCount(), 2);
   purged.DeleteAll();
   EXPECT_EQ(Stored() - m_nStoredBefore, 1);
-  EXPECT_EQ(store.Find(5), pRead);
+  EXPECT_EQ(Served(store, 5), pRead);
   EXPECT_EQ(pRead->GetValue(), 7);
 }
 
@@ -272,7 +273,7 @@ TEST_F(QueryStoreTest, CompletionFollowsTheCookieListAndTheStatus) {
     EXPECT_EQ(cookies.Contains(kCookie), c.bOutstanding ? 1 : 0) << "the cookie list is only read";
     const bool bStored = c.expected == CQueryStore::Completion::kStored;
     EXPECT_EQ(Stored() - nStoredBefore, bStored ? 1 : 0);
-    CQueryResult* pResult = store.Find(kCookie);
+    CQueryResult* pResult = Served(store, kCookie);
     ASSERT_EQ(pResult != nullptr, bStored) << "a stored answer is served at once: parsed";
     if (pResult == nullptr) continue;
     EXPECT_EQ(pResult->GetValue(), 7);
@@ -294,7 +295,7 @@ TEST_F(QueryStoreTest, StressWithPurgeRunning) {
   std::thread client([&] {
     unsigned long cookie = 1;
     while (!bDone) {
-      store.Find(cookie);
+      Served(store, cookie);
       store.HoldsCookie(cookie + 1);
       cookie = cookie % (kThreads * kPerThread) + 1;
     }

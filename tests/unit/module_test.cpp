@@ -75,25 +75,25 @@ TEST_F(ModuleTest, DuplicatedCompletionReadAndReleasedPerMessageSurvivesThePurge
   for (const unsigned long replied : replies) {
     IMSGData* pData = nullptr;
     ASSERT_EQ(1, QZMGetInterfaceQuery(replied, &pData));
-    theApp.m_queryStore.OnTick();  // the purge comes while the client reads
+    theApp.Queries().store.OnTick();  // the purge comes while the client reads
     EXPECT_EQ(++nValue, pData->GetValue());
     EXPECT_EQ(1, pData->GetRecords(nullptr, 0));
     QZMRelease(replied);
   }
-  theApp.m_queryStore.OnTick();
+  theApp.Queries().store.OnTick();
   EXPECT_EQ(nStoredBefore, NorlenCounters().m_nResultsStored.load()) << "both were purged";
   EXPECT_EQ(1, PlexomSim_CallCount("ReleaseReq"));
 }
 
 // The purge worker runs from QZMInit to QZMFini, every 30 s, below normal priority.
 TEST_F(ModuleTest, PurgeWorkerRunsFromStartToStop) {
-  const CPeriodicWorker* pWorker = theApp.m_queryStore.GetPurgeWorker();
+  const CPeriodicWorker* pWorker = theApp.Queries().store.GetPurgeWorker();
   ASSERT_NE(nullptr, pWorker);
   EXPECT_NE(nullptr, pWorker->GetThread());
   EXPECT_EQ(30000u, pWorker->m_nInterval.load());
   EXPECT_EQ(kThreadPriorityBelowNormal, pWorker->GetPriority());
   QZMFini();
-  EXPECT_EQ(nullptr, theApp.m_queryStore.GetPurgeWorker());
+  EXPECT_EQ(nullptr, theApp.Queries().store.GetPurgeWorker());
 }
 
 // Every messaging client counts its cookies from 1 again (here no older cookie is outstanding

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/served_result.h"
 #include "sink_fixture.h"
 
 namespace {
@@ -180,7 +181,7 @@ TEST(SinkCompletion, OnlyAStoredAnswerIsAnnounced) {
     EXPECT_EQ(77u, static_cast<unsigned>(msg.wParam));
     EXPECT_EQ(static_cast<LPARAM>(c.cookie), msg.lParam);
   }
-  EXPECT_NE(nullptr, queries.store.Find(5));
+  EXPECT_NE(nullptr, Served(queries.store, 5));
   sink.ReleaseRing();
   DestroyWindow(hWnd);
 }

@@ -4,5 +4,5 @@
 #include "norlen.h"
 
 extern "C" NORLEN_API void NORLEN_CALL NorlenTest_SetPurgeInterval(unsigned nMilliseconds) {
-  theApp.m_queryStore.m_nPurgeInterval = nMilliseconds;
+  theApp.Queries().store.m_nPurgeInterval = nMilliseconds;
 }

@@ -97,7 +97,8 @@ BENCHMARK(BM_NotificationCrossThread)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
 // its queue is emptied outside the timed region, so no thread wakes another.
 void BM_NotificationOwnQueue(benchmark::State& state) {
   MessageWindow window(nullptr);
-  CMsgNotifySink sink(g_pQueries);
+  CTextIds textIds;
+  CMsgNotifySink sink(g_pQueries, &textIds);
   sink.Init(window.Handle());
   const CString id("IDENT");
   const CString key("SOME-KEY");
@@ -150,7 +151,8 @@ BENCHMARK(BM_Baseline_Copy284);
 // Pulls the slot that a kind-0 notification's post named, a 284-byte record, again and again.
 void BM_Pull284(benchmark::State& state) {
   MessageWindow window(nullptr);
-  CMsgNotifySink sink(g_pQueries);
+  CTextIds textIds;
+  CMsgNotifySink sink(g_pQueries, &textIds);
   sink.Init(window.Handle());
   int nSlot = -1;
   if (!PostTextValues(sink, window.Handle(), &nSlot)) {
@@ -174,7 +176,8 @@ BENCHMARK(BM_Pull284);
 // taken again at once, at the cap storing it frees the oldest, so the table keeps its size. The
 // window refuses every post, so only the table's own work is timed; it must not grow with nHeld.
 void BM_StoreText(benchmark::State& state) {
-  CMsgNotifySink sink(g_pQueries);
+  CTextIds textIds;
+  CMsgNotifySink sink(g_pQueries, &textIds);
   sink.Init(reinterpret_cast<HWND>(static_cast<intptr_t>(0x7FFF0002)));
   const CString text("NEWS DEMO:ALPHA close market range");
   const int nHeld = static_cast<int>(state.range(0));
@@ -226,7 +229,8 @@ int main(int argc, char** argv) {
   CRKLog log;
   CQueryStore queries(&cookies, &log);
   g_pQueries = &queries;
-  CMsgNotifySink sink(&queries);
+  CTextIds textIds;
+  CMsgNotifySink sink(&queries, &textIds);
   sink.Init(window.Handle());
   g_pWindow = &window;
   g_pSink = &sink;

@@ -178,7 +178,8 @@ struct Fixture {
   CCookieList cookies;
   CRKLog log;
   CQueryStore queries{&cookies, &log};
-  CMsgNotifySink sink{&queries};
+  CTextIds textIds;  // a counter of its own: ids start at 1
+  CMsgNotifySink sink{&queries, &textIds};
   unsigned nNextSlot = 0;  // where the next record must land
   int nLastSlot = -1;      // the slot written last, -1 before the first record
   int nLastKind = 0;

@@ -30,10 +30,11 @@ int main(int argc, char** argv) {
   CCookieList cookies;
   CRKLog log;
   CQueryStore queries(&cookies, &log);  // what the sinks complete requests through (none come)
-  CMsgNotifySink flowSink(&queries);
+  CTextIds textIds;
+  CMsgNotifySink flowSink(&queries, &textIds);
   flowSink.Init(window.Handle());
   MessageWindow own(nullptr);
-  CMsgNotifySink pullSink(&queries);
+  CMsgNotifySink pullSink(&queries, &textIds);
   pullSink.Init(own.Handle());
   int nSlot = -1;
   if (!PostTextValues(pullSink, own.Handle(), &nSlot)) {

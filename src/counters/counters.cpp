@@ -40,7 +40,6 @@ uint64_t Read(const std::atomic<uint64_t>& counter) noexcept {
 
 void ClearBlock(CCounterBlock* pBlock) noexcept {
   for (auto& counter : pBlock->m_nRecorded) Clear(counter);
-  Clear(pBlock->m_nPosted);
   Clear(pBlock->m_nOverwrittenUnread);
 }
 
@@ -82,7 +81,6 @@ void CNorlenCounters::Unregister(CCounterBlock* pBlock) noexcept {
     for (std::size_t kind = 0; kind < kKinds; ++kind) {
       m_nRecorded[kind].fetch_add(Read(pBlock->m_nRecorded[kind]), std::memory_order_relaxed);
     }
-    m_nPosted.fetch_add(Read(pBlock->m_nPosted), std::memory_order_relaxed);
     m_nOverwrittenUnread.fetch_add(Read(pBlock->m_nOverwrittenUnread), std::memory_order_relaxed);
     return;
   }
@@ -108,14 +106,11 @@ void CNorlenCounters::Snapshot(NorlenStats* pStats) noexcept {
 #define NORLEN_COUNTER_READ(name, reset) pStats->name = Read(m_n##name);
   NORLEN_COUNTERS(NORLEN_COUNTER_READ)
 #undef NORLEN_COUNTER_READ
-  // The global posted count goes down by one for each failed post of a ring's record, which its
-  // block counted as about to be made: the sum (modulo 2^64) is what was posted.
   CBlocksHeld held(&m_bBlocksBusy);
   for (const CCounterBlock* pBlock : m_pBlocks) {
     if (pBlock == nullptr) continue;
     for (std::size_t kind = 0; kind < kKinds; ++kind)
       pStats->Recorded[kind] += Read(pBlock->m_nRecorded[kind]);
-    pStats->Posted += Read(pBlock->m_nPosted);
     pStats->OverwrittenUnread += Read(pBlock->m_nOverwrittenUnread);
   }
 }

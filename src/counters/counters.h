@@ -1,8 +1,9 @@
 // The counters that QZMGetStats reports. One set per module, reset by QZMInit. Every counter is
 // a relaxed atomic: counting adds neither a lock nor an allocation to the notification path.
-// The counts of the notification path itself go to a block of the ring that records them
-// (CCounterBlock), added up under the ring's lock without a read-modify-write and without a
-// cache line shared with another ring; the snapshot adds every block in.
+// What a ring counts under its lock (records and records lost) goes to a block of that ring
+// (CCounterBlock), added up without a read-modify-write and without a cache line shared with
+// another ring; the snapshot adds every block in. A post is counted here, once, by the sink that
+// made it, when PostMessageA has returned.
 //
 // This layer sits right above the platform layer, so that every other layer may count.
 #ifndef NORLEN_COUNTERS_COUNTERS_H_
@@ -36,14 +37,13 @@
   X(ResultsPurged, true)       \
   X(SinkRegistrations, true)
 
-// Counts of one ring: records per kind, posts about to be made and records overwritten unread.
+// Counts of one ring: records per kind and records overwritten unread.
 // It lives beside the ring's lock, in no cache line that another ring writes.
 // One writer at a time, under the ring's lock, adds with a plain load and store (AddOne); any
 // thread may read. Registered with the module's counters while the ring has storage.
 struct CCounterBlock {
   static constexpr std::size_t kKinds = std::extent<decltype(NorlenStats::Recorded)>::value;
   std::atomic<uint64_t> m_nRecorded[kKinds];
-  std::atomic<uint64_t> m_nPosted;
   std::atomic<uint64_t> m_nOverwrittenUnread;
 };
 

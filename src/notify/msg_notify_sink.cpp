@@ -1,19 +1,11 @@
 #include "notify/msg_notify_sink.h"
 
-#include <cstring>
-
 #include "counters/counters.h"
 #include "notify/notify_records.h"
 #include "query/query_store.h"
 
 CMsgNotifySink::CMsgNotifySink(CQueryStore* pQueries, CTextIds* pTextIds) noexcept
-    : m_hWnd(nullptr),
-      m_bAlive(1),
-      m_pTextIds(pTextIds != nullptr ? pTextIds : &m_ownTextIds),
-      m_mapText(kTextBuckets),
-      m_nOldestTextId(0),
-      m_nNewestTextId(0),
-      m_pQueries(pQueries) {}
+    : m_hWnd(nullptr), m_bAlive(1), m_texts(pTextIds), m_pQueries(pQueries) {}
 
 CMsgNotifySink::~CMsgNotifySink() = default;
 
@@ -39,16 +31,29 @@ void CMsgNotifySink::Post(UINT nMessage, WPARAM wParam, LPARAM lParam) noexcept 
 }
 
 long CMsgNotifySink::Publish(const NotifyRecord& record) noexcept {
-  // The ring counts the record and its post under the lock it takes anyway; a post that fails
-  // is taken off again.
   const unsigned nSlot = m_ring.Record(record);
-  if (!PostMessageA(m_hWnd, WM_QZNOTIFY, static_cast<WPARAM>(record.Kind),
-                    static_cast<LPARAM>(nSlot))) {
-    NorlenCounters().m_nPosted.fetch_sub(1, std::memory_order_relaxed);
-    CountOne(NorlenCounters().m_nPostsFailed);
-  }
+  Post(WM_QZNOTIFY, static_cast<WPARAM>(record.Kind), static_cast<LPARAM>(nSlot));
   m_bAlive.store(1, std::memory_order_relaxed);
   return 0;
+}
+
+int CMsgNotifySink::AddText(const CString& text) noexcept {
+  CSingleLock lock(&m_csText);
+  const int nId = m_texts.Store(text);
+  if (nId == 0) return 0;
+  // Under the text lock, so the text is readable as soon as its message is seen.
+  Post(WM_QZNOTIFY, NORLEN_KIND_TEXT, static_cast<LPARAM>(nId));
+  return 1;
+}
+
+int CMsgNotifySink::TakeText(int nId, unsigned char* pBuffer, int nBufferSize) noexcept {
+  CSingleLock lock(&m_csText);
+  return m_texts.Take(nId, pBuffer, nBufferSize);
+}
+
+int CMsgNotifySink::GetTextLength(int nId) noexcept {
+  CSingleLock lock(&m_csText);
+  return m_texts.Length(nId);
 }
 
 long CMsgNotifySink::OnNotify0(const CString& text, const CString& key, int value1, int value2) {

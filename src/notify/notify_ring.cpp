@@ -87,7 +87,6 @@ unsigned CNotifyRing::Record(const NotifyRecord& record) noexcept {
   CSingleLock lock(&m_csRing);
   if (m_pRecords == nullptr) {
     CountOne(NorlenCounters().m_nRecorded[record.Kind]);
-    CountOne(NorlenCounters().m_nPosted);
     return 0;
   }
   const unsigned nSlot = m_nWrite;
@@ -95,10 +94,8 @@ unsigned CNotifyRing::Record(const NotifyRecord& record) noexcept {
   m_nWrite = nSlot + 1 < m_nCapacity ? nSlot + 1 : 0;
   if (m_bCounted) {
     AddOne(m_counts.m_nRecorded[record.Kind]);
-    AddOne(m_counts.m_nPosted);
   } else {
     CountOne(NorlenCounters().m_nRecorded[record.Kind]);
-    CountOne(NorlenCounters().m_nPosted);
   }
   return nSlot;
 }

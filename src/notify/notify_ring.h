@@ -22,10 +22,11 @@ class CNotifyRing {
   // Releases the storage; the ring then has no capacity. Called after unregistration.
   void Free() noexcept;
   // The ring's one write path: stores the record at the write position, which then moves on
-  // (after the last slot to slot 0), and counts it, and the post that is to announce it, in the
-  // ring's counter block under the same hold of the lock; returns its slot. Overwriting a slot
-  // no pull has read since its last write counts as an unread record lost. Without storage it
-  // counts the same directly in the module's counters and returns 0. Any thread.
+  // (after the last slot to slot 0), and counts it in the ring's counter block under the same
+  // hold of the lock; returns its slot. Overwriting a slot no pull has read since its last write
+  // counts as an unread record lost. Without storage it counts the record directly in the
+  // module's counters and returns 0. The post that announces the record is the sink's, and so
+  // is its count. Any thread.
   unsigned Record(const NotifyRecord& record) noexcept NL_EXCLUDES(m_csRing);
   // Copies the Length payload bytes of slot nSlot to pBuffer and its kind to *pKind. Returns
   // false, writing nothing, for a slot outside the ring, a ring without storage or a null

@@ -1,10 +1,8 @@
-// The sink's table of kind-10 texts: a map from id to text whose entries also form a list in
-// the order of storage, oldest first, so that storing, taking and evicting each cost a few
-// lookups whatever the table holds.
+#include "notify/notify_text_table.h"
+
 #include <cstring>
 
 #include "counters/counters.h"
-#include "notify/msg_notify_sink.h"
 #include "platform/guarded.h"
 
 namespace {
@@ -14,46 +12,45 @@ uint32_t TextKey(int nId) noexcept { return static_cast<uint32_t>(nId); }
 
 }  // namespace
 
-void CMsgNotifySink::LinkNewest(int nId, CNotifyText* pEntry) noexcept {
-  pEntry->nOlderId = m_nNewestTextId;
+CNotifyTextTable::CNotifyTextTable(CTextIds* pIds) noexcept
+    : m_pIds(pIds), m_map(kBuckets), m_nOldestId(0), m_nNewestId(0) {}
+
+void CNotifyTextTable::LinkNewest(int nId, Entry* pEntry) noexcept {
+  pEntry->nOlderId = m_nNewestId;
   pEntry->nNewerId = 0;
-  if (m_nNewestTextId != 0) {
-    m_mapText.Find(TextKey(m_nNewestTextId))->nNewerId = nId;
+  if (m_nNewestId != 0) {
+    m_map.Find(TextKey(m_nNewestId))->nNewerId = nId;
   } else {
-    m_nOldestTextId = nId;
+    m_nOldestId = nId;
   }
-  m_nNewestTextId = nId;
+  m_nNewestId = nId;
 }
 
-void CMsgNotifySink::Unlink(const CNotifyText& entry) noexcept {
+void CNotifyTextTable::Unlink(const Entry& entry) noexcept {
   if (entry.nOlderId != 0) {
-    m_mapText.Find(TextKey(entry.nOlderId))->nNewerId = entry.nNewerId;
+    m_map.Find(TextKey(entry.nOlderId))->nNewerId = entry.nNewerId;
   } else {
-    m_nOldestTextId = entry.nNewerId;
+    m_nOldestId = entry.nNewerId;
   }
   if (entry.nNewerId != 0) {
-    m_mapText.Find(TextKey(entry.nNewerId))->nOlderId = entry.nOlderId;
+    m_map.Find(TextKey(entry.nNewerId))->nOlderId = entry.nOlderId;
   } else {
-    m_nNewestTextId = entry.nOlderId;
+    m_nNewestId = entry.nOlderId;
   }
 }
 
-void CMsgNotifySink::EvictOldest() noexcept {
-  const int nOldest = m_nOldestTextId;
-  Unlink(*m_mapText.Find(TextKey(nOldest)));
-  m_mapText.Remove(TextKey(nOldest));
+void CNotifyTextTable::EvictOldest() noexcept {
+  const int nOldest = m_nOldestId;
+  Unlink(*m_map.Find(TextKey(nOldest)));
+  m_map.Remove(TextKey(nOldest));
   CountOne(NorlenCounters().m_nTextsEvicted);
 }
 
-int CMsgNotifySink::AddText(const CString& text) noexcept {
-  CSingleLock lock(&m_csText);
-  const int nId = m_pTextIds->Next();
+int CNotifyTextTable::Store(const CString& text) noexcept {
+  const int nId = m_pIds->Next();
   // Each step that can run out of memory comes before anything else changes, so a failure
-  // leaves the table as it was (the id is used up). The lambda is analysed as a function of its
-  // own, which cannot see that the text lock is held here: it is given the map instead of
-  // reaching the guarded member.
-  CNotifyTextMap* pMap = &m_mapText;
-  CNotifyText* pEntry = pMap->Find(TextKey(nId));
+  // leaves the table as it was (the id is used up).
+  Entry* pEntry = m_map.Find(TextKey(nId));
   // Issued again after the wrap while its old text is still held: that text is replaced.
   const bool bReplacing = pEntry != nullptr;
   if (!Guarded(false, [&] {
@@ -61,11 +58,11 @@ int CMsgNotifySink::AddText(const CString& text) noexcept {
           pEntry->text = text;
           return true;
         }
-        pEntry = &pMap->Add(TextKey(nId));
+        pEntry = &m_map.Add(TextKey(nId));
         try {
           pEntry->text = text;
         } catch (...) {
-          pMap->Remove(TextKey(nId));
+          m_map.Remove(TextKey(nId));
           throw;
         }
         return true;
@@ -79,17 +76,14 @@ int CMsgNotifySink::AddText(const CString& text) noexcept {
   }
   LinkNewest(nId, pEntry);
   // Only once the new text is stored, so that running out of memory frees no older text.
-  if (m_mapText.GetCount() > kMaxTexts) EvictOldest();
+  if (m_map.GetCount() > kMaxTexts) EvictOldest();
   CountOne(NorlenCounters().m_nTextsStored);
   CountOne(NorlenCounters().m_nRecorded[NORLEN_KIND_TEXT]);
-  // Posted under the text lock, so the text is readable as soon as its message is seen.
-  Post(WM_QZNOTIFY, NORLEN_KIND_TEXT, static_cast<LPARAM>(nId));
-  return 1;
+  return nId;
 }
 
-int CMsgNotifySink::TakeText(int nId, unsigned char* pBuffer, int nBufferSize) noexcept {
-  CSingleLock lock(&m_csText);
-  CNotifyText* pEntry = m_mapText.Find(TextKey(nId));
+int CNotifyTextTable::Take(int nId, unsigned char* pBuffer, int nBufferSize) noexcept {
+  Entry* pEntry = m_map.Find(TextKey(nId));
   if (pEntry == nullptr || pEntry->text.IsEmpty() || pBuffer == nullptr ||
       nBufferSize < pEntry->text.GetLength()) {
     return 0;
@@ -97,15 +91,12 @@ int CMsgNotifySink::TakeText(int nId, unsigned char* pBuffer, int nBufferSize) n
   std::memcpy(pBuffer, pEntry->text.GetString(),
               static_cast<std::size_t>(pEntry->text.GetLength()));
   Unlink(*pEntry);
-  m_mapText.Remove(TextKey(nId));
+  m_map.Remove(TextKey(nId));
   CountOne(NorlenCounters().m_nTextsTaken);
   return 1;
 }
 
-int CMsgNotifySink::GetTextLength(int nId) noexcept {
-  CSingleLock lock(&m_csText);
-  const CNotifyText* pEntry = m_mapText.Find(TextKey(nId));
+int CNotifyTextTable::Length(int nId) noexcept {
+  const Entry* pEntry = m_map.Find(TextKey(nId));
   return pEntry == nullptr ? 0 : pEntry->text.GetLength();
 }
-
-void CMsgNotifySink::SetLastTextIdForTest(int nId) noexcept { m_pTextIds->SetLast(nId); }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "counters/counters.h"
 #include "support/served_result.h"
 #include "sink_fixture.h"
 
@@ -156,7 +157,8 @@ TEST(SinkCompletion, OnlyAStoredAnswerIsAnnounced) {
   ASSERT_NE(nullptr, hWnd);
   QuerySide queries;
   queries.cookies.Add(5);
-  CMsgNotifySink sink(&queries.store);
+  CTextIds textIds;
+  CMsgNotifySink sink(&queries.store, &textIds);
   sink.Init(hWnd);
   struct Case {
     const char* pszName;
@@ -186,9 +188,60 @@ TEST(SinkCompletion, OnlyAStoredAnswerIsAnnounced) {
   DestroyWindow(hWnd);
 }
 
+// Every message the sink sends is counted once, as posted or as failed, whichever way it went
+// out: a ring record (with and without ring storage), a text, a completion.
+TEST(SinkPostCount, EachPostCountsOnceAsPostedOrFailed) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "NorlenSinkPostCount";
+  RegisterClassA(&wc);
+  const HWND hWnd = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    nullptr, nullptr);
+  ASSERT_NE(nullptr, hWnd);
+  struct Case {
+    const char* pszName;
+    bool bRing;
+    void (*send)(CMsgNotifySink& sink, QuerySide& queries);
+  };
+  const Case kCases[] = {
+      {"record", true,
+       [](CMsgNotifySink& s, QuerySide&) { s.OnNotify1(CString("I"), CString("K"), 1); }},
+      {"record, no ring", false,
+       [](CMsgNotifySink& s, QuerySide&) { s.OnNotify3(CString("I"), CString("K"), 1, 2); }},
+      {"text", true, [](CMsgNotifySink& s, QuerySide&) { s.OnTextNotify(0, 0, CString("T")); }},
+      {"completion", true,
+       [](CMsgNotifySink& s, QuerySide& q) {
+         q.cookies.Add(9);
+         s.OnReqNotify(0, 9, 1, nullptr, 0);
+       }},
+  };
+  for (const Case& c : kCases) {
+    for (const bool bWindow : {true, false}) {
+      SCOPED_TRACE(std::string(c.pszName) + (bWindow ? ", window" : ", no window"));
+      QuerySide queries;
+      CTextIds textIds;
+      CMsgNotifySink sink(&queries.store, &textIds);
+      ASSERT_EQ(1, sink.Init(bWindow ? hWnd : NoWindow()));
+      if (!c.bRing) sink.ReleaseRing();  // still bound to the window, without ring storage
+      NorlenCounters().Reset();
+      c.send(sink, queries);
+      NorlenStats stats{};
+      NorlenCounters().Snapshot(&stats);
+      EXPECT_EQ(bWindow ? 1u : 0u, stats.Posted);
+      EXPECT_EQ(bWindow ? 0u : 1u, stats.PostsFailed);
+      sink.ReleaseRing();
+      MSG msg = {};
+      while (PeekMessageA(&msg, hWnd, 0, 0, PM_REMOVE)) {
+      }
+    }
+  }
+  DestroyWindow(hWnd);
+}
+
 TEST(SinkWithoutRing, NotificationsStillWorkAndPullsAreRefused) {
   QuerySide queries;
-  CMsgNotifySink sink(&queries.store);  // never Init: no ring storage
+  CTextIds textIds;
+  CMsgNotifySink sink(&queries.store, &textIds);  // never Init: no ring storage
   EXPECT_EQ(0, sink.OnNotify1(CString("I"), CString("K"), 5));
   unsigned char buffer[4] = {3, 3, 3, 3};
   int nKind = 42;

@@ -120,7 +120,7 @@ TEST_F(NotifyRingTest, OverwritingAnUnpulledRecordIsCountedAsLost) {
 
 // What a ring counts reaches the stats while it has storage and after it let go of it, also for
 // rings beyond the places for counter blocks (they count in the module's counters directly).
-TEST(NotifyRingCounts, RecordsAndPostsAreCountedWithTheRingAndAfterIt) {
+TEST(NotifyRingCounts, RecordsAreCountedWithTheRingAndAfterIt) {
   for (const int nRings : {1, CNorlenCounters::kMaxBlocks + 3}) {
     SCOPED_TRACE(nRings);
     NorlenCounters().Reset();
@@ -136,7 +136,7 @@ TEST(NotifyRingCounts, RecordsAndPostsAreCountedWithTheRingAndAfterIt) {
     EXPECT_EQ(2u * nRings, stats.Recorded[1]);
     EXPECT_EQ(3u * nRings, stats.Recorded[3]);
     EXPECT_EQ(1u, stats.Recorded[9]);
-    EXPECT_EQ(5u * nRings + 1, stats.Posted);
+    EXPECT_EQ(0u, stats.Posted) << "posts are the sink's to count";
     EXPECT_EQ(1u * nRings, stats.OverwrittenUnread) << "the fifth record of each overwrote one";
     for (CNotifyRing& ring : rings) ring.Free();
     NorlenStats after{};

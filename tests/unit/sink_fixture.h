@@ -45,7 +45,8 @@ class SinkTest : public ::testing::Test {
   }
 
   QuerySide queries;
-  CMsgNotifySink sink{&queries.store};
+  CTextIds textIds;
+  CMsgNotifySink sink{&queries.store, &textIds};
   unsigned m_nNextSlot = 0;
 };
 

@@ -30,6 +30,19 @@ void LogError(const CString& message) {
   VendorCall([&] { theLog(CRKLog::LvlError).Write("%s", message.GetString()); });
 }
 
+// One of the library's void operations on a symbol, its status unread. The texts are made
+// before the call, so nothing of ours is left to clean up if the library throws.
+void CallForSymbol(long (CCApplication::*pfnOp)(const CString&, const CString&), const char* pszID,
+                   const char* pszKey) noexcept {
+  GuardedVoid([&] {
+    CCApplication* pApp = App();
+    if (pApp == nullptr) return;
+    const CString id(pszID);
+    const CString key(pszKey);
+    VendorCall([&] { (pApp->*pfnOp)(id, key); });
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -75,33 +88,15 @@ NORLEN_API int NORLEN_CALL QZAddMsg(const char* pszID, const char* pszKey, int n
 }
 
 NORLEN_API void NORLEN_CALL QZRemoveMsg(const char* pszID, const char* pszKey) {
-  GuardedVoid([&] {
-    CCApplication* pApp = App();
-    if (pApp == nullptr) return;
-    const CString id(pszID);
-    const CString key(pszKey);
-    VendorCall([&] { pApp->RemoveMsg(id, key); });
-  });
+  CallForSymbol(&CCApplication::RemoveMsg, pszID, pszKey);
 }
 
 NORLEN_API void NORLEN_CALL QZMsgClearBuffer(const char* pszID, const char* pszKey) {
-  GuardedVoid([&] {
-    CCApplication* pApp = App();
-    if (pApp == nullptr) return;
-    const CString id(pszID);
-    const CString key(pszKey);
-    VendorCall([&] { pApp->ClearBuffer(id, key); });
-  });
+  CallForSymbol(&CCApplication::ClearBuffer, pszID, pszKey);
 }
 
 NORLEN_API void NORLEN_CALL QZMsgUpdateData(const char* pszID, const char* pszKey) {
-  GuardedVoid([&] {
-    CCApplication* pApp = App();
-    if (pApp == nullptr) return;
-    const CString id(pszID);
-    const CString key(pszKey);
-    VendorCall([&] { pApp->UpdateData(id, key); });
-  });
+  CallForSymbol(&CCApplication::UpdateData, pszID, pszKey);
 }
 
 }  // extern "C"

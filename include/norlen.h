@@ -285,7 +285,7 @@ struct IMSGData {
    overwritten). 216 bytes. */
 typedef struct NorlenStats {
   uint32_t cbSize;
-  uint32_t Reserved;
+  uint32_t Reserved; /* 0; the 64-bit library (our addition): NORLEN_STATS_HOST_* flags */
   uint64_t Recorded[11]; /* notifications recorded per kind 0..10 (10: texts) */
   uint64_t KeepAlives;
   uint64_t Posted;            /* window messages posted */
@@ -304,6 +304,12 @@ typedef struct NorlenStats {
   uint64_t ResultsPurged;
   uint64_t SinkRegistrations; /* fresh sinks registered by QZMCheckConnect */
 } NorlenStats;
+
+/* The 64-bit library's Reserved: served by norlen-host; and the host ended since QZMInit (then
+   every other call fails, QZMGetStats gives zero counters, and the next QZMInit starts a new
+   host). */
+#define NORLEN_STATS_HOSTED 1u
+#define NORLEN_STATS_HOST_LOST 2u
 
 NORLEN_STATIC_ASSERT(sizeof(NorlenStats) == 216, "NorlenStats is 216 bytes");
 NORLEN_STATIC_ASSERT(offsetof(NorlenStats, Recorded) == 8, "Recorded at 8");
@@ -407,6 +413,26 @@ NORLEN_API int NORLEN_CALL QZMGetStats(NorlenStats* pStats, int nSize);
 NORLEN_API int NORLEN_CALL QZMGetQueryInfo(unsigned long cookie, NorlenQueryInfo* pInfo, int nSize);
 NORLEN_API int NORLEN_CALL QZMGetQueryRecords(unsigned long cookie, unsigned char* pBuffer,
                                               int nSize);
+
+#if !defined(_WIN64)
+/* Our addition, for norlen-host, the 32-bit process that serves the 64-bit Norlen.dll (the
+   64-bit library and the host are our addition too; README.md, docs/choosing-32-or-64-bit.md).
+   Call it before QZMInit. pRing (nRingSize bytes, at least 406,536) becomes the storage of the
+   ring of every sink made from then on, laid out with a sequence word per slot, so that the
+   process that maps it as well can pull records without a call (null: each sink allocates its
+   own). pszClientModule names the executable beside which the log folder "Log" goes, by the
+   same rule as for the calling process (null: the calling process's own). Returns 1, or 0
+   changing nothing for a null pointer, a cbSize other than sizeof(NorlenHostAttach), a ring
+   too small, a name of 260 characters or more, or while a client is started. The 64-bit
+   library does not export it. */
+typedef struct NorlenHostAttach {
+  uint32_t cbSize;
+  uint32_t nRingSize;
+  void* pRing;
+  const char* pszClientModule;
+} NorlenHostAttach;
+NORLEN_API int NORLEN_CALL QZMHostAttach(const NorlenHostAttach* pAttach);
+#endif
 
 #ifdef __cplusplus
 }

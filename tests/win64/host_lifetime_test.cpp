@@ -110,12 +110,15 @@ TEST(HostLifetimeTest, WhenTheClientDiesItsHostEnds) {
     }
   }
   ASSERT_NE(nHost, 0u) << output;
-  HANDLE hHost = OpenProcess(SYNCHRONIZE, FALSE, nHost);
+  HANDLE hHost = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, nHost);
   ASSERT_NE(hHost, nullptr);
   EXPECT_EQ(WaitForSingleObject(hHost, 500), static_cast<DWORD>(WAIT_TIMEOUT))
       << "the host lives while its client does";
   TerminateProcess(child.hProcess, 9);
-  EXPECT_EQ(WaitForSingleObject(hHost, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+  const DWORD nWait = WaitForSingleObject(hHost, 10000);
+  EXPECT_EQ(nWait, static_cast<DWORD>(WAIT_OBJECT_0));
+  // A host left behind would hold this program's output open, and ctest would wait for it.
+  if (nWait != WAIT_OBJECT_0) TerminateProcess(hHost, 9);
   CloseHandle(hHost);
   CloseHandle(hRead);
   CloseHandle(child.hProcess);

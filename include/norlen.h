@@ -29,7 +29,11 @@
  * Cookies are unsigned long: 32 bits on Windows (64-bit Windows too) and on 32-bit Linux, 64 bits
  * on 64-bit Linux; their values are 1 to 0xFFFFFFFF on every platform.
  *
- * On 32-bit Windows every export is __stdcall and exported under its plain name (QZMInit). */
+ * On 32-bit Windows every export is __stdcall and exported under its plain name (QZMInit).
+ *
+ * Our addition: a 64-bit Norlen.dll with these same exports, for 64-bit processes. It is served
+ * by norlen-host, a 32-bit process that loads the 32-bit library (README.md, "The bundles";
+ * docs/choosing-32-or-64-bit.md). */
 #ifndef NORLEN_H_
 #define NORLEN_H_
 
@@ -413,26 +417,6 @@ NORLEN_API int NORLEN_CALL QZMGetStats(NorlenStats* pStats, int nSize);
 NORLEN_API int NORLEN_CALL QZMGetQueryInfo(unsigned long cookie, NorlenQueryInfo* pInfo, int nSize);
 NORLEN_API int NORLEN_CALL QZMGetQueryRecords(unsigned long cookie, unsigned char* pBuffer,
                                               int nSize);
-
-#if !defined(_WIN64)
-/* Our addition, for norlen-host, the 32-bit process that serves the 64-bit Norlen.dll (the
-   64-bit library and the host are our addition too; README.md, docs/choosing-32-or-64-bit.md).
-   Call it before QZMInit. pRing (nRingSize bytes, at least 406,536) becomes the storage of the
-   ring of every sink made from then on, laid out with a sequence word per slot, so that the
-   process that maps it as well can pull records without a call (null: each sink allocates its
-   own). pszClientModule names the executable beside which the log folder "Log" goes, by the
-   same rule as for the calling process (null: the calling process's own). Returns 1, or 0
-   changing nothing for a null pointer, a cbSize other than sizeof(NorlenHostAttach), a ring
-   too small, a name of 260 characters or more, or while a client is started. The 64-bit
-   library does not export it. */
-typedef struct NorlenHostAttach {
-  uint32_t cbSize;
-  uint32_t nRingSize;
-  void* pRing;
-  const char* pszClientModule;
-} NorlenHostAttach;
-NORLEN_API int NORLEN_CALL QZMHostAttach(const NorlenHostAttach* pAttach);
-#endif
 
 #ifdef __cplusplus
 }

@@ -4,7 +4,7 @@
 
 #include "core/log_place.h"
 #include "core/norlen_app.h"
-#include "norlen.h"
+#include "norlen_host.h"
 #include "notify/shared_ring.h"
 
 extern "C" {

@@ -50,6 +50,15 @@ enum class Op : uint32_t {
   kSimSetFeed,
   kSimSinkCount,
   kSimSetAutoAnswer,
+  kSimSetAnswerInExecReq,
+  // Benchmark aids, with the stand-in: nArg[1] times, either the stand-in's keep-alive (no
+  // record, no post) and a bare post of WM_QZNOTIFY to the window nArg[2] (nArg[0] 0), or the
+  // stand-in's notification of slot 1, which the library records and posts (nArg[0] 1).
+  kSimFeed,
+  // Benchmark aid, with the stand-in answering in ExecReq: nArg[1] times a query of nArg[0]
+  // records as a 32-bit client of the library makes it (query, IMSGData, its records,
+  // release); the result is the time taken, in nanoseconds.
+  kSimQueryLoop,
 };
 
 constexpr int kTexts = 3;

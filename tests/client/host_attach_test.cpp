@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client_fixture.h"
+#include "norlen_host.h"
 #include "notify/shared_ring.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "bridge/channel.h"
 #include "bridge/host/host_requests.h"
-#include "norlen.h"
+#include "norlen_host.h"
 #include "platform/win.h"
 
 namespace {

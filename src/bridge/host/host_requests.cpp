@@ -1,6 +1,7 @@
 #include "bridge/host/host_requests.h"
 
 #include <cstring>
+#include <vector>
 
 #include "norlen.h"
 #include "platform/win.h"
@@ -222,9 +223,59 @@ int64_t CHostRequests::Simulate(const Request& r, Answer*) noexcept {
       pSetAuto(static_cast<int>(a[0]));
       return 0;
     }
+    case Op::kSimSetAnswerInExecReq: {
+      auto pSetInExecReq = SimCall(&PlexomSim_SetAnswerInExecReq, "PlexomSim_SetAnswerInExecReq");
+      if (pSetInExecReq == nullptr) return -1;
+      pSetInExecReq(static_cast<int>(a[0]));
+      return 0;
+    }
+    case Op::kSimFeed:
+      return Feed(a[0] != 0, a[1], reinterpret_cast<HWND>(static_cast<intptr_t>(a[2])));
+    case Op::kSimQueryLoop:
+      return QueryLoop(static_cast<int32_t>(a[0]), a[1]);
     default:
       return -1;
   }
+}
+
+int64_t CHostRequests::Feed(bool bNotify, int64_t nCount, HWND hWnd) noexcept {
+  auto pNotify = SimCall(&PlexomSim_Notify, "PlexomSim_Notify");
+  if (pNotify == nullptr) return -1;
+  for (int64_t i = 0; i < nCount; ++i) {
+    if (bNotify) {
+      if (pNotify(1, "IDENT", 5, "SOME-KEY", 8, nullptr, 0, static_cast<long>(i), 0) != 0)
+        return -1;
+    } else {
+      pNotify(NORLEN_SLOT_KEEP_ALIVE, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0);
+      if (!PostMessageA(hWnd, WM_QZNOTIFY, 1, 0)) return -1;
+    }
+  }
+  return 0;
+}
+
+int64_t CHostRequests::QueryLoop(int32_t nRecCount, int64_t nCount) noexcept {
+  MSGParamQuery param{};
+  std::memcpy(param.BID, "DEMO", 5);
+  std::memcpy(param.Key, "ALPHA", 6);
+  param.TradeDate = 20261222;
+  param.ResetSeed = 1;
+  param.RecCount = nRecCount;
+  std::vector<unsigned char> records;
+  LARGE_INTEGER start;
+  LARGE_INTEGER end;
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  for (int64_t i = 0; i < nCount; ++i) {
+    unsigned long cookie = 0;
+    IMSGData* pData = nullptr;
+    if (!QZMQuery(&param, &cookie) || !QZMGetInterfaceQuery(cookie, &pData)) return -1;
+    const auto nSize = static_cast<unsigned long>(pData->GetRecSize() * pData->GetCount());
+    if (records.size() < nSize) records.resize(nSize);
+    if (!pData->GetRecords(records.data(), nSize) || !QZMRelease(cookie)) return -1;
+  }
+  QueryPerformanceCounter(&end);
+  return (end.QuadPart - start.QuadPart) * 1000000000 / frequency.QuadPart;
 }
 
 }  // namespace bridge

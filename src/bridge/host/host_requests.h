@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bridge/channel.h"
+#include "platform/win.h"
 
 namespace bridge {
 
@@ -21,6 +22,8 @@ class CHostRequests {
   // The operation itself; writes the answer's outputs and data, returns its result.
   int64_t Carry(const Request& request, Answer* pAnswer) noexcept;
   int64_t Simulate(const Request& request, Answer* pAnswer) noexcept;
+  int64_t Feed(bool bNotify, int64_t nCount, HWND hWnd) noexcept;
+  int64_t QueryLoop(int32_t nRecCount, int64_t nCount) noexcept;
 
   Header* const m_pHeader;
   unsigned char* const m_pData;

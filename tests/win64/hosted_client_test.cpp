@@ -53,11 +53,17 @@ TEST_F(HostedClientTest, StartRefusesANonWindowAndReportsTheHost) {
   const NorlenStats stats = Stats();
   EXPECT_EQ(stats.Reserved, NORLEN_STATS_HOSTED);
   EXPECT_EQ(stats.cbSize, sizeof(NorlenStats));
-  // The start was written to the log beside this program, not beside the host.
-  EXPECT_GE(LogCount(64, "Norlen Init: " +
+}
+
+// The host's library writes the start line, into the log beside this program, not beside the
+// host.
+TEST_F(HostedClientTest, TheLogGoesBesideTheClientsExecutable) {
+  const std::string text = "hosted-" + std::to_string(GetTickCount64());
+  ASSERT_EQ(QZMInit(m_window.Handle(), 0, text.c_str(), nullptr), 1);
+  EXPECT_EQ(LogCount(64, "Norlen Init: " +
                              std::to_string(
                                  static_cast<int>(reinterpret_cast<intptr_t>(m_window.Handle()))) +
-                             " hosted"),
+                             " " + text),
             1u);
 }
 

@@ -167,6 +167,10 @@ bool CHostLink::Exchange(Op op, const CallArgs& args, CallAnswer* pAnswer) noexc
 }
 
 void CHostLink::Detach() noexcept {
+  // The wait's callback is this module's code: it must not run once the module is gone. Not
+  // waited for (the loader lock is held); the callback only stores a flag.
+  if (m_hWait != nullptr) UnregisterWaitEx(m_hWait, nullptr);
+  m_hWait = nullptr;
   if (!Serving()) return;
   HeaderOf(m_pView)->bClientGone.store(1);
   SetEvent(m_hRequest);

@@ -60,7 +60,10 @@ TEST_F(HostAttachTest, TheLogGoesBesideTheNamedExecutableAndTheRingIntoTheStorag
   NorlenHostAttach attach{sizeof(NorlenHostAttach), sizeof(NorlenSharedRing), pRing.get(),
                           client.c_str()};
   ASSERT_EQ(1, QZMHostAttach(&attach));
-  ASSERT_EQ(1, QZMInit(window->Handle(), 0, "attached", nullptr));
+  // A text of this run's own: the log keeps the lines of earlier runs.
+  const std::string text = "attached-" + std::to_string(std::time(nullptr)) + "-" +
+                           std::to_string(reinterpret_cast<uintptr_t>(pRing.get()));
+  ASSERT_EQ(1, QZMInit(window->Handle(), 0, text.c_str(), nullptr));
   ASSERT_EQ(0, Notify(1, "ID", "KEY", "", 5));
   EXPECT_EQ(NORLEN_RING_CAPACITY, pRing->nCapacity.load());
   EXPECT_EQ(NORLEN_KIND_KEY_VALUE_1, pRing->records[0].Kind);
@@ -74,7 +77,7 @@ TEST_F(HostAttachTest, TheLogGoesBesideTheNamedExecutableAndTheRingIntoTheStorag
   bool bFound = false;
   for (std::string line; std::getline(log, line);) {
     if (line.find("Norlen Init: ") != std::string::npos &&
-        line.find(" attached") != std::string::npos) {
+        line.find(" " + text) != std::string::npos) {
       bFound = true;
     }
   }

@@ -4,7 +4,6 @@
 // the 32-bit library and carries out one request at a time until the client ends or is
 // unloaded. The library then posts its messages straight to the client's window.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

@@ -14,7 +14,7 @@ import time
 
 import pytest
 
-from conftest import FIXTURES, TIMEOUT
+from conftest import FIXTURES
 
 # What the simulator's feed publishes: every ring kind and the kind-10 texts.
 KINDS = {0, 1, 2, 3, 4, 5, 8, 9, 10}
@@ -447,7 +447,7 @@ def test_sigterm_ends_the_run_with_summary_and_exit_0(monitor, work_dir):
                      (work_dir / "out.txt").read_text()), err
 
 
-def test_full_output_exits_1_with_one_line(monitor, work_dir):
+def test_full_output_exits_1_and_says_so(monitor, work_dir):
     # An output that cannot take the lines (Linux's /dev/full).
     with open("/dev/full", "w") as full:
         done = subprocess.run(monitor.command("--json", "--duration", "0.5", "--key",

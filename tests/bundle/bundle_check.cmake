@@ -9,7 +9,7 @@
 #                      with its defaults against Norlen.lib, runs under Wine, beside our
 #                      stand-ins and again beside those of msvc/ (built the maker's way)
 #   mingw_client       (win32) the same client linked by MinGW against libNorlen.dll.a, runs
-#   debug_link         (win32) programs and DLLs are stripped, and gdb finds their debug files
+#   debug_link         programs and libraries are stripped, and gdb finds their debug files
 #   version_resources  (win32) every DLL (bin/ and msvc/) carries a version resource with VERSION
 #   cmake_client       (linux) import_client.c built with find_package(Norlen), runs
 #   pkgconfig_client   (linux) import_client.c built with pkg-config's norlen, runs
@@ -252,23 +252,42 @@ elseif(CHECK STREQUAL "mingw_client")
   run(${EMULATOR} client.exe)
 
 elseif(CHECK STREQUAL "debug_link")
-  file(GLOB shipped RELATIVE ${BUNDLE}/bin ${BUNDLE}/bin/*.dll ${BUNDLE}/bin/*.exe)
-  foreach(name ${shipped})
-    run(${OBJDUMP} -h ${BUNDLE}/bin/${name})
-    if(out MATCHES "\\.debug_")
-      message(FATAL_ERROR "${name} still holds debug information")
+  # Every program and library that the bundle ships (on Linux the real files, not their links).
+  if(PLATFORM STREQUAL "linux")
+    file(GLOB candidates RELATIVE ${BUNDLE} ${BUNDLE}/bin/* ${BUNDLE}/lib/*.so*)
+    set(library lib/libnorlen.so.${VERSION})
+  else()
+    file(GLOB candidates RELATIVE ${BUNDLE} ${BUNDLE}/bin/*.dll ${BUNDLE}/bin/*.exe)
+    set(library bin/Norlen.dll)
+  endif()
+  set(shipped "")
+  foreach(path ${candidates})
+    if(NOT IS_SYMLINK ${BUNDLE}/${path})
+      list(APPEND shipped ${path})
     endif()
-    run(${OBJDUMP} -s -j .gnu_debuglink ${BUNDLE}/bin/${name})
+  endforeach()
+  if(NOT library IN_LIST shipped)
+    message(FATAL_ERROR "the bundle has no ${library}: ${shipped}")
+  endif()
+  foreach(path ${shipped})
+    get_filename_component(name ${path} NAME)
+    run(${OBJDUMP} -h ${BUNDLE}/${path})
+    if(out MATCHES "\\.debug_")
+      message(FATAL_ERROR "${path} still holds debug information")
+    endif()
+    run(${OBJDUMP} -s -j .gnu_debuglink ${BUNDLE}/${path})
     if(NOT EXISTS ${BUNDLE}/debug/${name}.debug)
-      message(FATAL_ERROR "${name} has no debug file debug/${name}.debug")
+      message(FATAL_ERROR "${path} has no debug file debug/${name}.debug")
     endif()
   endforeach()
   # gdb looks for the linked name beside the file or in .debug beside it, and takes the file
   # only when its checksum matches.
-  file(MAKE_DIRECTORY ${WORK_DIR}/bin/.debug)
-  file(COPY ${BUNDLE}/bin/Norlen.dll DESTINATION ${WORK_DIR}/bin)
-  file(COPY ${BUNDLE}/debug/Norlen.dll.debug DESTINATION ${WORK_DIR}/bin/.debug)
-  run(${GDB} -nx -batch -ex "info line QZMInit" bin/Norlen.dll)
+  get_filename_component(dir ${library} DIRECTORY)
+  get_filename_component(name ${library} NAME)
+  file(MAKE_DIRECTORY ${WORK_DIR}/${dir}/.debug)
+  file(COPY ${BUNDLE}/${library} DESTINATION ${WORK_DIR}/${dir})
+  file(COPY ${BUNDLE}/debug/${name}.debug DESTINATION ${WORK_DIR}/${dir}/.debug)
+  run(${GDB} -nx -batch -ex "info line QZMInit" ${library})
   if(NOT out MATCHES "Line [0-9]+ of \"[^\"]*lifecycle\\.cpp\"")
     message(FATAL_ERROR "gdb found no line information for QZMInit:\n${out}")
   endif()

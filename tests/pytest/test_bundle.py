@@ -202,20 +202,26 @@ def test_mingw_client_links_the_import_library_and_runs(bundle, settings, emulat
 
 def test_programs_are_stripped_and_gdb_finds_their_debug_files(bundle, settings, work_dir):
     objdump = settings["objdump"]
-    shipped = sorted(path.name for pattern in ("*.dll", "*.exe")
-                     for path in (bundle / "bin").glob(pattern))
-    assert shipped
-    for name in shipped:
-        assert ".debug_" not in ok([objdump, "-h", bundle / "bin" / name], work_dir).out, \
-            f"{name} still holds debug information"
-        ok([objdump, "-s", "-j", ".gnu_debuglink", bundle / "bin" / name], work_dir)
-        assert (bundle / "debug" / f"{name}.debug").exists(), f"{name} has no debug file"
+    # Every program and library the bundle ships: on Linux the real files, not their links.
+    if settings["platform"] == "linux":
+        candidates = [*(bundle / "bin").glob("*"), *(bundle / "lib").glob("*.so*")]
+        library = pathlib.Path("lib") / f"libnorlen.so.{settings['bundle-version']}"
+    else:
+        candidates = [*(bundle / "bin").glob("*.dll"), *(bundle / "bin").glob("*.exe")]
+        library = pathlib.Path("bin") / "Norlen.dll"
+    shipped = sorted(path.relative_to(bundle) for path in candidates if not path.is_symlink())
+    assert library in shipped, f"the bundle has no {library}: {shipped}"
+    for path in shipped:
+        assert ".debug_" not in ok([objdump, "-h", bundle / path], work_dir).out, \
+            f"{path} still holds debug information"
+        ok([objdump, "-s", "-j", ".gnu_debuglink", bundle / path], work_dir)
+        assert (bundle / "debug" / f"{path.name}.debug").exists(), f"{path} has no debug file"
     # gdb looks for the linked name beside the file or in .debug beside it, and takes the file
     # only when its checksum matches.
-    (work_dir / "bin" / ".debug").mkdir(parents=True)
-    shutil.copy(bundle / "bin" / "Norlen.dll", work_dir / "bin")
-    shutil.copy(bundle / "debug" / "Norlen.dll.debug", work_dir / "bin" / ".debug")
-    out = ok([settings["gdb"], "-nx", "-batch", "-ex", "info line QZMInit", "bin/Norlen.dll"],
+    (work_dir / library.parent / ".debug").mkdir(parents=True)
+    shutil.copy(bundle / library, work_dir / library.parent)
+    shutil.copy(bundle / "debug" / f"{library.name}.debug", work_dir / library.parent / ".debug")
+    out = ok([settings["gdb"], "-nx", "-batch", "-ex", "info line QZMInit", library],
              work_dir).out
     assert re.search(r'Line [0-9]+ of "[^"]*lifecycle\.cpp"', out), \
         f"gdb found no line information for QZMInit:\n{out}"

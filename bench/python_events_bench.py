@@ -29,7 +29,8 @@ GOAL = 0.5
 
 
 class Feed:
-    """The stand-in's control calls that post a batch: one notification per key, round robin."""
+    """The stand-in's control calls that post a batch: kind 1, one identifier and 256 keys in
+    turn (the binding keeps decoded names; a feed of a few hundred symbols repeats them)."""
 
     def __init__(self, path):
         lib = ctypes.CDLL(path)
@@ -44,7 +45,7 @@ class Feed:
     def post(self, count):
         notify = self.notify
         for i in range(count):
-            key = b"KEY%d" % (i % 16)
+            key = b"KEY%d" % (i % 256)
             if notify(1, b"BENCH", 5, key, len(key), None, 0, i, 0) < 0:
                 raise SystemExit("the simulator has no sink: did QZMInit fail?")
 

@@ -9,7 +9,7 @@ import pytest
 
 import norlen
 from norlen import native as n
-from norlen.client import message_parameters
+from norlen import message_parameters
 
 NOTIFY, ANSWER = n.WM_QZNOTIFY, n.WM_QZREQNOTIFY
 

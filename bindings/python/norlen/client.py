@@ -218,7 +218,8 @@ class Client:
 
     @property
     def encoding(self):
-        """The code page of every text, both ways (latin-1 maps every byte)."""
+        """The code page of every text, both ways (latin-1 maps every byte). A change applies
+        to the texts of an events() iteration started after it."""
         return self._encoding
 
     @encoding.setter
@@ -482,7 +483,6 @@ class Client:
         if answer is not None and self.auto_release:
             self.release(cookie)  # and no longer one of those close() releases
         return answer
-
 
 
 def _take_text(lib, text_id):

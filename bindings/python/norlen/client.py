@@ -77,7 +77,7 @@ _QUEUED_PASS = 0.05
 
 # The loop's names as module globals: each message reads them, and n.NAME is two lookups.
 _WM_QZNOTIFY, _WM_QZREQNOTIFY, _WM_QUIT = n.WM_QZNOTIFY, n.WM_QZREQNOTIFY, n.WM_QUIT
-_PM_REMOVE = n.PM_REMOVE
+_PM_REMOVE, _KIND_TEXT = n.PM_REMOVE, n.NORLEN_KIND_TEXT
 
 
 def message_parameters(message, wparam, lparam):
@@ -91,6 +91,8 @@ def message_parameters(message, wparam, lparam):
     0xFFFFFFFF. In a 32-bit process the same bits arrive as they are. So every number is read
     from the low 32 bits: a cookie unsigned, a slot, a text id, a kind and a completion value
     signed."""
+    if 0 <= wparam <= 0x7FFFFFFF and 0 <= lparam <= 0x7FFFFFFF:
+        return wparam, lparam  # nothing above bit 31: as posted (every slot and kind)
     value = wparam & 0xFFFFFFFF
     if value > 0x7FFFFFFF:
         value -= 0x100000000
@@ -532,7 +534,7 @@ def _puller(lib, encoding):
 
     def pull(posted_kind, slot):
         data = None
-        if posted_kind == n.NORLEN_KIND_TEXT:
+        if posted_kind == _KIND_TEXT:
             kind, id, key, values = posted_kind, None, None, ()
             data = _take_text(lib, slot)
             text = None if data is None else data.decode(encoding)

@@ -60,10 +60,11 @@ def bare_loop(client, count):
     buffer = (ctypes.c_ubyte * n.NORLEN_PAYLOAD_CAPACITY)()
     kind = ctypes.c_int(-1)
     kind_ref = ctypes.byref(kind)
+    remove, notify = n.PM_REMOVE, n.WM_QZNOTIFY
     pulled = 0
     while pulled < count:
-        if peek(msg_ref, None, 0, 0, n.PM_REMOVE):
-            if msg.message == n.WM_QZNOTIFY:
+        if peek(msg_ref, None, 0, 0, remove):
+            if msg.message == notify:
                 pull(msg.lParam, buffer, kind_ref)
                 pulled += 1
     return pulled

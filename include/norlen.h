@@ -336,12 +336,12 @@ NORLEN_API void NORLEN_CALL QZMCheckConnect(void);
    kind to *pKind. Out-of-range slot, no ring, or a null pointer: nothing is written. */
 NORLEN_API void NORLEN_CALL QZMGetNotify(int nSlot, unsigned char* pBuffer, int* pKind);
 
-/* Texts of kind 10. QZMGetTextLength gives the text's length in bytes (0: no such text, or
-   empty). QZMTakeText copies the text (no terminator) and removes it, only when nBufferSize is
-   at least its length; otherwise, or without such a text, it returns 0 and keeps it. Ids run
-   from 1 to 0x7FFFFFFF and then from 1 again, on across fresh sinks and restarts: an id from an
-   older message names no newer text until 0x7FFFFFFF more texts have come. A text still held
-   when its id comes round is replaced by the new one, and counts as evicted (TextsEvicted). */
+/* Texts of kind 10 (our additions). QZMGetTextLength gives the text's length in bytes (0: no such
+   text, or empty). QZMTakeText copies the text (no terminator) and removes it, only when
+   nBufferSize is at least its length; otherwise, or without such a text, it returns 0 and keeps
+   it. Ids run from 1 to 0x7FFFFFFF and then from 1 again, on across fresh sinks and restarts: an
+   id from an older message names no newer text until 0x7FFFFFFF more texts have come. A text still
+   held when its id comes round is replaced by the new one, and counts as evicted (TextsEvicted). */
 NORLEN_API int NORLEN_CALL QZMGetTextLength(int nId);
 NORLEN_API int NORLEN_CALL QZMTakeText(int nId, unsigned char* pBuffer, int nBufferSize);
 
@@ -393,11 +393,11 @@ NORLEN_API int NORLEN_CALL QZMGetInterfaceQuery(unsigned long cookie, IMSGData**
    QZMCancel), when no client is started (after QZMFini), and when the library refuses. */
 NORLEN_API int NORLEN_CALL QZMRelease(unsigned long cookie);
 
-/* Fills the first nSize bytes of *pStats (at most sizeof(NorlenStats)), sets cbSize to the
-   number of bytes filled, and returns 1. With nSize 1 to 3 only that many bytes of cbSize itself
-   are written (the low bytes of the value nSize, little-endian). Returns 0, writing nothing,
-   with nSize 0 or negative, a null pointer, before QZMInit and after QZMFini. After a QZMInit
-   that failed it returns 1, with the counters as that start left them, until QZMFini. */
+/* Our addition. Fills the first nSize bytes of *pStats (at most sizeof(NorlenStats)), sets cbSize
+   to the number of bytes filled, and returns 1. With nSize 1 to 3 only that many bytes of cbSize
+   itself are written (the low bytes of the value nSize, little-endian). Returns 0, writing
+   nothing, with nSize 0 or negative, a null pointer, before QZMInit and after QZMFini. After a
+   QZMInit that failed it returns 1, with the counters as that start left them, until QZMFini. */
 NORLEN_API int NORLEN_CALL QZMGetStats(NorlenStats* pStats, int nSize);
 
 /* A query's answer by cookie, for clients that cannot call IMSGData (our additions: on 32-bit

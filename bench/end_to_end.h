@@ -305,8 +305,12 @@ inline void RunEndToEnd(CQueryStore* pQueries, const std::vector<double>& rates,
       if (nMostLost[0] == 0 && dReceived[0] >= 0.95 * dRate) {
         dSustained = dRate;
         if (nMostLost[1] != 0) bLostBelow = true;
-        const double dBare = Median(p99[0]);
-        const double dRatio = dBare > 0 ? Median(p99[1]) / dBare : 0;
+        // As the ratio line above: the median of each run's sink p99 over its bare p99.
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < p99[0].size() && i < p99[1].size(); ++i) {
+          if (p99[0][i] > 0) ratios.push_back(p99[1][i] / p99[0][i]);
+        }
+        const double dRatio = Median(ratios);
         dWorstP99Ratio = std::max(dWorstP99Ratio, dRatio);
         if (dRatio > 1.2) bSlowBelow = true;
       }

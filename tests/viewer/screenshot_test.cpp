@@ -12,6 +12,7 @@
 #include <fstream>
 #include <vector>
 
+#include "resource.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -112,6 +113,10 @@ TEST_F(ViewerTest, ScreenshotShowsUpGreenDownRedAndAChangedCellFlashing) {
   ViewerOptions options = Keys({{"ZED", "UP"}, {"ZED", "DOWN"}, {"ZED", "FLAT"}});
   options.nFlashMs = 6000;  // long enough for a picture to catch it
   ViewerUnderTest& viewer = Open(options);
+  // Without the age column, which redraws every row each second, only the flash's own end
+  // redraws its cell.
+  PostMessageA(viewer.Main(), WM_COMMAND, MAKEWPARAM(IDM_COLUMN_BASE + kColAge, 0), 0);
+  ASSERT_TRUE(WaitUntil([&] { return viewer.ColumnIndex(kColAge) < 0; }, 3000));
   ASSERT_EQ(0, Notify(1, "ZED", "UP", "", 100));
   ASSERT_EQ(0, Notify(1, "ZED", "DOWN", "", 200));
   ASSERT_EQ(0, Notify(1, "ZED", "FLAT", "", 300));

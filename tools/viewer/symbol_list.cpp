@@ -232,7 +232,7 @@ void SymbolList::Redraw(uint32_t nNowMs) {
   }
   m_nLastRedrawMs = nNowMs;
   const uint32_t nSecond = nNowMs / 1000;
-  if (nSecond != m_nShownSecond && nCount > 0) {
+  if (nSecond != m_nShownSecond && nCount > 0 && Shows(kColAge)) {
     m_nShownSecond = nSecond;
     m_nDirtyFirst = 0;
     m_nDirtyLast = static_cast<long>(nCount) - 1;

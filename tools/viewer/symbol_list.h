@@ -60,7 +60,8 @@ class SymbolList {
   void RowsRemoved();
   // Brings the rows up to the table's (sorted when a column is chosen, the selection kept on
   // its symbols) and redraws the marked rows, the rows whose flash ended, or every row when the
-  // age column's texts changed (once a second). Draws at once, not at the next WM_PAINT.
+  // age column is shown and its texts changed (once a second). Draws at once, not at the next
+  // WM_PAINT.
   void Redraw(uint32_t nNowMs);
 
   // Answers LVN_GETDISPINFO (ANSI or wide) for the parent's WM_NOTIFY.

@@ -362,6 +362,9 @@ TEST(CellColoursTest, DirectionAndFlashReadOnTheBackgroundTheyAreDrawnOn) {
   dark.crWindowText = RGB(255, 255, 255);
   dark.crFlash = RGB(40, 40, 40);
   dark.crFlashText = RGB(255, 255, 0);
+  Palette plain;  // a scheme whose info tips are white like its windows
+  plain.crFlash = plain.crWindow;
+  plain.crHighlight = RGB(0, 0, 128);
   Palette contrast = dark;
   contrast.bHighContrast = true;
   contrast.crHighlight = RGB(0, 255, 255);
@@ -380,6 +383,7 @@ TEST(CellColoursTest, DirectionAndFlashReadOnTheBackgroundTheyAreDrawnOn) {
       {"down", &light, -1, false, RGB(192, 0, 0), light.crWindow},
       {"flash", &light, 0, true, light.crFlashText, light.crFlash},
       {"up, flashing", &light, 1, true, RGB(0, 128, 0), light.crFlash},
+      {"flash with white tips", &plain, 0, true, plain.crWindowText, RGB(191, 191, 223)},
       {"up on dark", &dark, 1, false, RGB(96, 224, 96), dark.crWindow},
       {"down on dark", &dark, -1, true, RGB(255, 120, 120), dark.crFlash},
       {"up in high contrast", &contrast, 1, false, contrast.crWindowText, contrast.crWindow},

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <vector>
 
+#include "cell_colours.h"
 #include "resource.h"
 #include "viewer_fixture.h"
 
@@ -136,8 +137,9 @@ TEST_F(ViewerTest, ScreenshotShowsUpGreenDownRedAndAChangedCellFlashing) {
   ASSERT_LT(dShot, options.nFlashMs / 1000.0 - 1) << "the picture came too late to show a flash";
   Picture flashing;
   ASSERT_TRUE(ReadPpm("shot.ppm", &flashing));
-  const COLORREF crFlash = GetSysColor(COLOR_INFOBK);
+  const COLORREF crFlash = PickCellColours(SystemPalette(), 0, true).crBack;
   const COLORREF crWindow = GetSysColor(COLOR_WINDOW);
+  ASSERT_NE(crFlash, crWindow) << "a flash must show: " << std::hex << crFlash;
   // The changed cells flash; the flat row's last did not change.
   for (int nRow = 0; nRow < 2; ++nRow) {
     const CellPixels last =

@@ -7,6 +7,22 @@ int Brightness(COLORREF cr) {
   return (GetRValue(cr) * 299 + GetGValue(cr) * 587 + GetBValue(cr) * 114) / 1000;
 }
 
+// Whether two colours tell apart at a glance.
+bool Distinct(COLORREF a, COLORREF b) {
+  const int nRed = GetRValue(a) - GetRValue(b);
+  const int nGreen = GetGValue(a) - GetGValue(b);
+  const int nBlue = GetBValue(a) - GetBValue(b);
+  return (nRed < 0 ? -nRed : nRed) + (nGreen < 0 ? -nGreen : nGreen) +
+             (nBlue < 0 ? -nBlue : nBlue) >=
+         24;
+}
+
+// A quarter of the way from a to b.
+COLORREF Tint(COLORREF a, COLORREF b) {
+  return RGB((GetRValue(a) * 3 + GetRValue(b)) / 4, (GetGValue(a) * 3 + GetGValue(b)) / 4,
+             (GetBValue(a) * 3 + GetBValue(b)) / 4);
+}
+
 }  // namespace
 
 Palette SystemPalette() {
@@ -35,8 +51,12 @@ CellColours PickCellColours(const Palette& palette, int nDirection, bool bFlash)
     return bFlash ? CellColours{palette.crHighlightText, palette.crHighlight}
                   : CellColours{palette.crWindowText, palette.crWindow};
   }
-  CellColours colours = bFlash ? CellColours{palette.crFlashText, palette.crFlash}
-                               : CellColours{palette.crWindowText, palette.crWindow};
+  CellColours colours = {palette.crWindowText, palette.crWindow};
+  if (bFlash) {
+    colours = Distinct(palette.crFlash, palette.crWindow)
+                  ? CellColours{palette.crFlashText, palette.crFlash}
+                  : CellColours{palette.crWindowText, Tint(palette.crWindow, palette.crHighlight)};
+  }
   if (nDirection != 0) colours.crText = DirectionColour(nDirection > 0, colours.crBack);
   return colours;
 }

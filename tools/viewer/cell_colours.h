@@ -11,6 +11,8 @@
 struct Palette {
   COLORREF crWindow = RGB(255, 255, 255);
   COLORREF crWindowText = RGB(0, 0, 0);
+  // A flash is drawn in the info tip's colours, or, where the scheme gives those the window's
+  // own background, on a tint of the selection colour.
   COLORREF crFlash = RGB(255, 255, 225);  // COLOR_INFOBK
   COLORREF crFlashText = RGB(0, 0, 0);    // COLOR_INFOTEXT
   COLORREF crHighlight = RGB(0, 120, 215);

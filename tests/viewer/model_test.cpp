@@ -50,6 +50,9 @@ TEST(ViewerOptionsTest, ReadsTheMonitorsOptionsAndRefusesWhatTheMonitorRefuses) 
       {{"--check-interval", "1.5"}, false, 2},          // not a whole number
       {{"--check-interval", "0"}, false, 2},
       {{"--duration", "5"}, false, 2},  // the monitor's own option: not the viewer's
+      {{"--scale", "9"}, false, 2},     // more decimal places than a price is shown with
+      {{"--scale", "-1"}, false, 2},
+      {{"--settings", "--scale"}, false, 2},  // the next option, not a file
       {{"--help"}, false, 0},
   };
   const std::string pointer = "\nRun 'norlen-viewer --help' for the options.";
@@ -86,6 +89,13 @@ TEST(ViewerOptionsTest, ReadsTheMonitorsOptionsAndRefusesWhatTheMonitorRefuses) 
   ASSERT_EQ(1u, options.queries.size());
   EXPECT_EQ(20261222, options.queries[0].nTradeDate);
   EXPECT_EQ(250u, options.nCheckIntervalMs);
+  // Without --scale the settings' scale is taken; without --settings the per-user file.
+  EXPECT_EQ(-1, options.nScale);
+  EXPECT_EQ(DefaultSettingsPath(), options.settingsPath);
+  const char* own[] = {"norlen-viewer", "--scale", "0", "--settings", "mine.ini"};
+  ASSERT_TRUE(ParseViewerOptions(5, own, &options).bRun);
+  EXPECT_EQ(0, options.nScale);
+  EXPECT_EQ("mine.ini", options.settingsPath);
 }
 
 TEST(QueryFieldsTest, ReadTheFiveFieldsAsTheCommandLineDoes) {

@@ -232,7 +232,10 @@ TEST_F(ViewerTest, QueryDialogSendsTheFiveFieldsAndTheAnswerWindowShowsEveryReco
 // opens while keys keep reaching the list: the window thread is never held up for long, and
 // every record is in the window.
 TEST_F(ViewerTest, TheLargestAnswerNeverHoldsUpTheWindow) {
-  constexpr double kMaxReplySeconds = 0.1;
+  // A window that formats every record before it answers takes tens of seconds here; a second
+  // is far from that and far above a loaded machine's scheduling (the printed figure is 40-60
+  // ms), so this guards the fault and not a speed.
+  constexpr double kMaxReplySeconds = 1.0;
   ViewerUnderTest& viewer = Open(Keys({{"DEMO", "ALPHA"}}));
   PlexomSim_SetAutoAnswer(0);
   Command(viewer, IDM_QUERY);

@@ -1,22 +1,24 @@
 // The notification path: one notification through the sink (record built, pushed into the
-// ring, posted to an emulated window), its throughput to a window that another thread pumps
-// beside a bare post's, one pull, and storing a text, each beside a baseline measured in the
-// same run.
+// ring, posted to an emulated window) and its steps, one pull, and storing a text, each beside a
+// baseline measured in the same run; then end to end into a client window on another thread
+// that pulls every record, beside a bare post at the same offered rate (end_to_end.h).
 #include <benchmark/benchmark.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "counters/counters.h"
-#include "flow_window.h"
+#include "end_to_end.h"
 #include "message_window.h"
 #include "norlen.h"
 #include "notify/msg_notify_sink.h"
+#include "notify/notify_records.h"
+#include "notify/notify_ring.h"
+#include "notify/payload_copy.h"
 #include "notify_cases.h"
 #include "platform/win.h"
 #include "query/cookie_list.h"
@@ -25,73 +27,103 @@
 
 namespace {
 
-// Messages per iteration of the cross-thread benchmarks: many times the flow window, so that
-// starting and draining are a small part of it.
-constexpr uint64_t kBatch = 1 << 16;
-
-CFlowWindow* g_pWindow = nullptr;
-CMsgNotifySink* g_pSink = nullptr;
 CQueryStore* g_pQueries = nullptr;  // what every sink completes requests through (none come)
 
+// The baselines copy with the library's own routine (CopyPayload, the C library's memcpy) and a
+// length the compiler cannot see, as the ring does; the second of each pair takes and lets go of
+// a lock of the ring's kind around the copy, as the ring does. The lock is a CCriticalSection of
+// its own, so the baseline shares no cache line with a sink.
 struct alignas(64) Baseline {
-  std::mutex mutex;
+  CCriticalSection cs;
   NotifyRecord ring[64];
   unsigned nWrite = 0;
 };
 Baseline g_baseline;
 
-void BM_Baseline_CopyRecordUnderLock(benchmark::State& state) {
+// range(0): 0 copies alone, 1 under the lock. range(1): the bytes copied.
+void BM_Baseline_Copy(benchmark::State& state) {
+  const bool bLocked = state.range(0) != 0;
+  std::size_t nLength = static_cast<std::size_t>(state.range(1));
+  benchmark::DoNotOptimize(nLength);
   NotifyRecord record;
   std::memset(&record, 1, sizeof(record));
   for (auto _ : state) {
     benchmark::DoNotOptimize(&record);
-    std::lock_guard<std::mutex> lock(g_baseline.mutex);
-    std::memcpy(&g_baseline.ring[g_baseline.nWrite++ & 63], &record, sizeof(record));
+    if (bLocked) {
+      CSingleLock lock(&g_baseline.cs);
+      CopyPayload(&g_baseline.ring[g_baseline.nWrite++ & 63], &record, nLength);
+    } else {
+      CopyPayload(&g_baseline.ring[g_baseline.nWrite++ & 63], &record, nLength);
+    }
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_Baseline_CopyRecordUnderLock);
+BENCHMARK(BM_Baseline_Copy)
+    ->ArgNames({"locked", "bytes"})
+    ->Args({0, sizeof(NotifyRecord)})
+    ->Args({1, sizeof(NotifyRecord)})
+    ->Args({0, NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_TEXT_VALUES)})
+    ->Args({1, NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_TEXT_VALUES)});
 
-// A bare PostMessageA of WM_QZNOTIFY from range(0) threads to the pumped window.
-void BM_BarePostCrossThread(benchmark::State& state) {
-  const int nThreads = static_cast<int>(state.range(0));
-  const HWND hWnd = g_pWindow->Handle();
-  for (auto _ : state) {
-    if (!g_pWindow->Run(nThreads, kBatch / nThreads, [hWnd](int nThread) {
-          return PostMessageA(hWnd, WM_QZNOTIFY, 1, nThread) != FALSE;
-        })) {
-      state.SkipWithError("a post failed or never arrived");
-      break;
-    }
-  }
-  state.counters["msgs/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kBatch),
-                                                benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_BarePostCrossThread)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+const char kCopyRecord[] = "BM_Baseline_Copy/locked:0/bytes:392";
+const char kCopyRecordLocked[] = "BM_Baseline_Copy/locked:1/bytes:392";
+const char kCopy284[] = "BM_Baseline_Copy/locked:0/bytes:284";
+const char kCopy284Locked[] = "BM_Baseline_Copy/locked:1/bytes:284";
 
-// The same through the sink: one kind-1 notification each, as the messaging library's threads
-// deliver them.
-void BM_NotificationCrossThread(benchmark::State& state) {
-  const int nThreads = static_cast<int>(state.range(0));
+// The steps of the sink's own work on one kind-1 notification, each alone, so that the budget
+// line below can be read step by step: building the record on the stack, the ring's lock pair
+// alone, the ring's whole write (lock, copy, counts), and the count of one post.
+void BM_SinkStep_Build(benchmark::State& state) {
   const CString id("IDENT");
   const CString key("SOME-KEY");
-  const uint64_t nFailedBefore = NorlenCounters().m_nPostsFailed.load();
+  NotifyRecord record;
+  int nValue = 0;
   for (auto _ : state) {
-    if (!g_pWindow->Run(nThreads, kBatch / nThreads, [&](int nThread) {
-          g_pSink->OnNotify1(id, key, nThread);
-          return true;
-        })) {
-      state.SkipWithError("a notification never arrived");
-      break;
-    }
+    auto* p = reinterpret_cast<NotifyKeyValue*>(
+        BeginRecord(&record, NORLEN_KIND_KEY_VALUE_1, sizeof(NotifyKeyValue)));
+    CopyTextField(p->Id, sizeof(p->Id), id);
+    CopyTextField(p->Key, sizeof(p->Key), key);
+    p->Value = ++nValue;
+    benchmark::DoNotOptimize(&record);
+    benchmark::ClobberMemory();
   }
-  if (NorlenCounters().m_nPostsFailed.load() != nFailedBefore) {
-    state.SkipWithError("a notification's post failed");
-  }
-  state.counters["msgs/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kBatch),
-                                                benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_NotificationCrossThread)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+BENCHMARK(BM_SinkStep_Build);
+
+void BM_SinkStep_LockPair(benchmark::State& state) {
+  CCriticalSection cs;
+  for (auto _ : state) {
+    CSingleLock lock(&cs);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SinkStep_LockPair);
+
+void BM_SinkStep_RingRecord(benchmark::State& state) {
+  CNotifyRing ring;
+  if (!ring.Allocate(CMsgNotifySink::kRingCapacity)) {
+    state.SkipWithError("the ring got no storage");
+    return;
+  }
+  NotifyRecord record;
+  auto* p = reinterpret_cast<NotifyKeyValue*>(
+      BeginRecord(&record, NORLEN_KIND_KEY_VALUE_1, sizeof(NotifyKeyValue)));
+  CopyTextField(p->Id, sizeof(p->Id), CString("IDENT"));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(&record);
+    benchmark::DoNotOptimize(ring.Record(record));
+  }
+  ring.Free();
+}
+BENCHMARK(BM_SinkStep_RingRecord);
+
+void BM_SinkStep_CountPost(benchmark::State& state) {
+  for (auto _ : state) {
+    CountOne(NorlenCounters().m_nPosted);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SinkStep_CountPost);
 
 // The library's own part of a notification: the window belongs to the benchmark's thread and
 // its queue is emptied outside the timed region, so no thread wakes another.
@@ -135,19 +167,6 @@ void BM_BarePostOwnQueue(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePostOwnQueue);
 
-void BM_Baseline_Copy284(benchmark::State& state) {
-  unsigned char source[NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_TEXT_VALUES)];
-  unsigned char target[NORLEN_PAYLOAD_CAPACITY];
-  std::memset(source, 2, sizeof(source));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(source);
-    std::memcpy(target, source, sizeof(source));
-    benchmark::DoNotOptimize(target);
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_Baseline_Copy284);
-
 // Pulls the slot that a kind-0 notification's post named, a 284-byte record, again and again.
 void BM_Pull284(benchmark::State& state) {
   MessageWindow window(nullptr);
@@ -172,9 +191,13 @@ void BM_Pull284(benchmark::State& state) {
 }
 BENCHMARK(BM_Pull284);
 
-// One kind-10 text stored while nHeld untaken texts are held: below the cap the new text is
-// taken again at once, at the cap storing it frees the oldest, so the table keeps its size. The
-// window refuses every post, so only the table's own work is timed; it must not grow with nHeld.
+// Kind-10 texts stored and taken while nHeld untaken texts are held; the window refuses every
+// post, so only the table's own work is timed, and it must not grow with nHeld. Each iteration
+// stores two texts and frees two, so that the table keeps its size: below the cap it stores one,
+// takes it, stores another and takes that; at the cap the first store evicts the oldest held
+// text, and the second, into the room the take made, evicts nothing, so an eviction stands in
+// for the second take. The same stores and the same number of texts freed, one of them by the
+// eviction that is being measured.
 void BM_StoreText(benchmark::State& state) {
   CTextIds textIds;
   CMsgNotifySink sink(g_pQueries, &textIds);
@@ -182,13 +205,19 @@ void BM_StoreText(benchmark::State& state) {
   const CString text("NEWS DEMO:ALPHA close market range");
   const int nHeld = static_cast<int>(state.range(0));
   for (int i = 0; i < nHeld; ++i) sink.OnTextNotify(0, 0, text);
+  const bool bAtCap = nHeld >= CMsgNotifySink::kMaxTexts;
   int nId = nHeld;
   unsigned char buffer[64];
+  int nTaken = 0;
   for (auto _ : state) {
     sink.OnTextNotify(0, 0, text);
+    nTaken += sink.TakeText(++nId, buffer, sizeof(buffer));
+    sink.OnTextNotify(0, 0, text);
     ++nId;
-    if (nHeld < CMsgNotifySink::kMaxTexts) sink.TakeText(nId, buffer, sizeof(buffer));
+    if (!bAtCap) nTaken += sink.TakeText(nId, buffer, sizeof(buffer));
   }
+  const int64_t nTakes = state.iterations() * (bAtCap ? 1 : 2);
+  if (nTaken != nTakes) state.SkipWithError("a take found no text");
   sink.ReleaseRing();
 }
 BENCHMARK(BM_StoreText)
@@ -198,72 +227,49 @@ BENCHMARK(BM_StoreText)
     ->Arg(NORLEN_MAX_TEXTS - 1)
     ->Arg(NORLEN_MAX_TEXTS);
 
-std::vector<double> PerMessage(std::vector<double> ns) {
-  for (double& d : ns) d /= static_cast<double>(kBatch);
-  return ns;
-}
-
-// Prints the ceiling as a ratio line: per repetition, a posting thread's time per bare post
-// (nThreads x the time per message of all of them) over that time plus the sink's own work
-// (ownQueue - bareOwnQueue).
-void PrintCeiling(const std::string& name, const std::string& bare, int nThreads,
-                  const std::vector<double>& bareEach, const std::vector<double>& ownQueue,
-                  const std::vector<double>& bareOwnQueue) {
-  std::vector<double> perThread;
-  std::vector<double> withWork;
-  for (std::size_t i = 0; i < bareEach.size() && i < ownQueue.size() && i < bareOwnQueue.size();
-       ++i) {
-    perThread.push_back(bareEach[i] * nThreads);
-    withWork.push_back(perThread.back() + ownQueue[i] - bareOwnQueue[i]);
-  }
-  PrintRatioLine("ceiling of " + name, bare + " + the sink's own work", perThread, withWork,
-                 RatioGoal::kNone, 0);
-}
-
 }  // namespace
 
+// Options of this program's own, taken out of argv: --e2e_seconds=S, how long each end-to-end
+// run lasts (0: none).
+double TakeE2ESeconds(int* pArgc, char** argv, double dDefault) {
+  double d = dDefault;
+  int nKept = 1;
+  for (int i = 1; i < *pArgc; ++i) {
+    if (std::strncmp(argv[i], "--e2e_seconds=", 14) == 0) {
+      d = std::atof(argv[i] + 14);
+    } else {
+      argv[nKept++] = argv[i];
+    }
+  }
+  *pArgc = nKept;
+  return d;
+}
+
 int main(int argc, char** argv) {
+  const double dE2ESeconds = TakeE2ESeconds(&argc, argv, 0.5);
   benchmark::Initialize(&argc, argv);
-  CFlowWindow window;
   CCookieList cookies;
   CRKLog log;
   CQueryStore queries(&cookies, &log);
   g_pQueries = &queries;
-  CTextIds textIds;
-  CMsgNotifySink sink(&queries, &textIds);
-  sink.Init(window.Handle());
-  g_pWindow = &window;
-  g_pSink = &sink;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const std::string baseline = "BM_Baseline_CopyRecordUnderLock";
-  reporter.PrintRatio("BM_NotificationOwnQueue", baseline, 3.0);
-  // The sink's own work per notification: the record, the ring and the counters.
-  const std::vector<double> ownQueue = reporter.Ns("BM_NotificationOwnQueue");
-  const std::vector<double> bareOwnQueue = reporter.Ns("BM_BarePostOwnQueue");
-  PrintTimeLine("BM_NotificationOwnQueue", "BM_BarePostOwnQueue", ownQueue, bareOwnQueue, 0);
-  for (const char* pszThreads : {"1", "2", "4"}) {
-    const std::string notification =
-        std::string("BM_NotificationCrossThread/") + pszThreads + "/real_time";
-    const std::string bare = std::string("BM_BarePostCrossThread/") + pszThreads + "/real_time";
-    PrintRatioLine(bare + " (each)", baseline, PerMessage(reporter.Ns(bare)), reporter.Ns(baseline),
-                   RatioGoal::kNone, 0);
-    PrintRatioLine(notification + " (each)", baseline, PerMessage(reporter.Ns(notification)),
-                   reporter.Ns(baseline), RatioGoal::kNone, 0);
-    reporter.PrintRateRatio(notification, bare, 0.95);
-    // Where the posting threads set the pace, each of them cannot post notifications faster
-    // than bare posts plus the sink's own work on each: the ceiling of the ratio above.
-    PrintCeiling(notification, bare, std::atoi(pszThreads), PerMessage(reporter.Ns(bare)), ownQueue,
-                 bareOwnQueue);
-  }
-  reporter.PrintRatio("BM_Pull284", "BM_Baseline_Copy284", 2.0);
+  reporter.PrintRatio("BM_NotificationOwnQueue", kCopyRecord, 3.0);
+  reporter.PrintRatio("BM_NotificationOwnQueue", kCopyRecordLocked, 0);
+  // The sink's own work per notification: building the record, the ring (its lock pair, the
+  // copy, the counts) and the count of the post; BM_SinkStep_* time the steps alone.
+  PrintTimeLine("the sink's own work (BM_NotificationOwnQueue)", "BM_BarePostOwnQueue",
+                reporter.Ns("BM_NotificationOwnQueue"), reporter.Ns("BM_BarePostOwnQueue"), 20);
+  reporter.PrintRatio("BM_Pull284", kCopy284, 0);
+  reporter.PrintRatio("BM_Pull284", kCopy284Locked, 1.3);
   // A full table costs about what a nearly empty one does, and so does a table that every take
   // empties again.
   const std::string emptyTable = "BM_StoreText/1";
   reporter.PrintRatio("BM_StoreText/0", emptyTable, 2.0);
   reporter.PrintRatio("BM_StoreText/" + std::to_string(NORLEN_MAX_TEXTS - 1), emptyTable, 2.0);
   reporter.PrintRatio("BM_StoreText/" + std::to_string(NORLEN_MAX_TEXTS), emptyTable, 2.0);
-  sink.ReleaseRing();
   benchmark::Shutdown();
+  // Total offered rates, per second, from one the bare path carries easily to more than it can.
+  RunEndToEnd(&queries, {1e5, 3e5, 1e6, 2e6, 4e6}, dE2ESeconds, 3);
   return 0;
 }

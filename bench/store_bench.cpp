@@ -1,11 +1,15 @@
 // The query store as the client meets it: a lookup (QZMGetInterfaceQuery's part) of the newest
-// result, and a new result stored and released (QZMRelease's part), while N results are held,
-// each beside the same with 10 held in the same run; and the store's lock hold of one purge tick
-// that takes 30,000 released results.
+// result and of every held one in a shuffled order, and a new result stored and released
+// (QZMRelease's part), while N results are held, each beside the same with 10 held in the same run;
+// and the store's lock hold of one purge tick that takes 30,000 released results.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <numeric>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "query/cookie_list.h"
 #include "query/query_store.h"
@@ -39,6 +43,28 @@ void BM_StoreLookup(benchmark::State& state) {
     benchmark::DoNotOptimize(served);
   }
   if (!store.Find(dwNewest, &served)) state.SkipWithError("the newest result was not found");
+}
+
+// Find of every one of the N held results in a shuffled order (the same for every run), so that
+// each lookup starts from a cookie whose result the caches have not just seen: a client reading
+// answers it asked for a while ago.
+void BM_StoreLookupShuffled(benchmark::State& state) {
+  const int nHeld = static_cast<int>(state.range(0));
+  CQueryStore store(g_pCookies, g_pLog);
+  Fill(store, 1, nHeld);
+  std::vector<unsigned long> cookies(static_cast<std::size_t>(nHeld));
+  std::iota(cookies.begin(), cookies.end(), 1UL);
+  std::shuffle(cookies.begin(), cookies.end(), std::mt19937(25));
+  CQueryStore::CServed served = {};
+  std::size_t i = 0;
+  bool bAllFound = true;
+  for (auto _ : state) {
+    const bool bFound = store.Find(cookies[i], &served);
+    bAllFound = bAllFound && bFound;
+    benchmark::DoNotOptimize(served);
+    if (++i == cookies.size()) i = 0;
+  }
+  if (!bAllFound) state.SkipWithError("a held result was not found");
 }
 
 // A new answer stored and released again (QZMRelease of the result just announced) while N
@@ -95,6 +121,7 @@ void BM_PurgeLockHold(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_StoreLookup)->Arg(10)->Arg(1000)->Arg(10000)->Arg(30000);
+BENCHMARK(BM_StoreLookupShuffled)->Arg(10)->Arg(1000)->Arg(10000)->Arg(30000);
 BENCHMARK(BM_StoreRelease)->Arg(10)->Arg(1000)->Arg(10000)->Arg(30000);
 BENCHMARK(BM_PurgeLockHold)
     ->Arg(30000)
@@ -110,7 +137,7 @@ int main(int argc, char** argv) {
   g_pLog = &log;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* pszName : {"BM_StoreLookup", "BM_StoreRelease"}) {
+  for (const char* pszName : {"BM_StoreLookup", "BM_StoreLookupShuffled", "BM_StoreRelease"}) {
     const std::string name(pszName);
     for (const char* pszHeld : {"1000", "10000", "30000"}) {
       reporter.PrintRatio(name + "/" + pszHeld, name + "/10", 0);

@@ -10,12 +10,16 @@ if(WIN32)
                DOC "makes the import libraries (Debian: llvm)")
   find_program(NORLEN_OBJCOPY NAMES i686-w64-mingw32-objcopy REQUIRED)
   find_program(NORLEN_STRIP NAMES i686-w64-mingw32-strip REQUIRED)
+else()
+  find_program(NORLEN_OBJCOPY NAMES objcopy REQUIRED)
+  find_program(NORLEN_STRIP NAMES strip REQUIRED)
 endif()
 
 # Installs a target into the bundle (programs and DLLs in bin, libraries in lib) and has
 # norlen_dist build it. With PACKAGE (Linux) the target is part of the CMake package Norlen.
-# On Windows the installed file is stripped and its debug information goes to
-# debug/<file>.debug, which the stripped file names in a GNU debug link.
+# On both systems the installed file is stripped and its debug information goes to
+# debug/<file>.debug, which the stripped file names in a GNU debug link: the release archives
+# ship the stripped files, and the debug files in an archive of their own.
 function(norlen_dist target)
   cmake_parse_arguments(D "PACKAGE" "" "" ${ARGN})
   add_dependencies(norlen_dist ${target})
@@ -35,14 +39,19 @@ function(norlen_dist target)
       set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
     endif()
   endif()
-  if(WIN32)
-    install(CODE "
-      set(OBJCOPY \"${NORLEN_OBJCOPY}\")
-      set(STRIP \"${NORLEN_STRIP}\")
-      set(PREFIX \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-      set(FILE_NAME \"$<TARGET_FILE_NAME:${target}>\")
-      include(\"${CMAKE_SOURCE_DIR}/cmake/split_debug.cmake\")")
+  # A Linux library goes to lib, everything else (and every DLL) to bin.
+  get_target_property(_type ${target} TYPE)
+  set(_dir bin)
+  if(NOT WIN32 AND NOT _type STREQUAL "EXECUTABLE")
+    set(_dir lib)
   endif()
+  install(CODE "
+    set(OBJCOPY \"${NORLEN_OBJCOPY}\")
+    set(STRIP \"${NORLEN_STRIP}\")
+    set(PREFIX \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    set(DIR ${_dir})
+    set(FILE_NAME \"$<TARGET_FILE_NAME:${target}>\")
+    include(\"${CMAKE_SOURCE_DIR}/cmake/split_debug.cmake\")")
 endfunction()
 
 # Windows: makes the target's import library from its export list with llvm-dlltool, after the

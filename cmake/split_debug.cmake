@@ -1,8 +1,8 @@
-# Install step on Windows: moves the debug information of PREFIX/bin/FILE_NAME to
+# Install step: moves the debug information of PREFIX/DIR/FILE_NAME to
 # PREFIX/debug/FILE_NAME.debug, strips the installed file and gives it a GNU debug link (the
 # debug file's name and checksum), by which gdb finds the debug file.
-# Variables: OBJCOPY, STRIP, PREFIX, FILE_NAME.
-set(_bin "${PREFIX}/bin/${FILE_NAME}")
+# Variables: OBJCOPY, STRIP, PREFIX, DIR (bin or lib), FILE_NAME.
+set(_bin "${PREFIX}/${DIR}/${FILE_NAME}")
 set(_debug "${PREFIX}/debug/${FILE_NAME}.debug")
 file(MAKE_DIRECTORY "${PREFIX}/debug")
 foreach(step "${OBJCOPY};--only-keep-debug;${_bin};${_debug}"

@@ -19,12 +19,22 @@
  * Messages: each one is posted on the messaging library's thread that delivered the
  * notification. While several of its threads deliver at once, WM_QZNOTIFY messages may arrive
  * out of slot order (slot 8 before slot 7), and a slot may hold a newer record by the time its
- * message is read. In a 64-bit process WPARAM and LPARAM are 64 bits wide: wParam (a kind, or a
- * completion value, a signed 32-bit number) arrives sign-extended, so read it as (int)wParam;
- * lParam (a slot, a text id or a cookie, never negative as 32-bit values) arrives
- * zero-extended, so read a slot or text id as (int)lParam and a cookie as (unsigned long)lParam.
- * In a 32-bit process a cookie above 0x7FFFFFFF arrives as a negative lParam, and
- * (unsigned long)lParam reads it back just the same.
+ * message is read.
+ *
+ * Message parameters: the library posts 32-bit values, and every one is read from the low 32
+ * bits of its parameter. In a 64-bit window WPARAM and LPARAM are 64 bits wide, and a 32-bit
+ * library's values arrive widened: lParam (signed) sign-extended, so a cookie of 0x80000000 or
+ * more arrives negative; wParam (unsigned) zero-extended, so a completion value of -1 arrives
+ * as 0xFFFFFFFF. A 64-bit client therefore reads
+ *  - a cookie as (uint32_t)(lParam & 0xFFFFFFFF): 0x80000000 and 0xFFFFFFFF come back as they
+ *    were sent, whichever way lParam was widened;
+ *  - a slot or a text id as (int32_t)(uint32_t)lParam, the low 32 bits as a signed int;
+ *  - a kind or a completion value as (int32_t)(uint32_t)wParam, the low 32 bits as a signed int,
+ *    so that a negative completion value comes back negative (a binding whose integers are
+ *    wider, Python's or C#'s long, would otherwise read -1 as 4294967295).
+ * A 32-bit client reads them the same way: there the casts change no bit, and a cookie above
+ * 0x7FFFFFFF, which arrives as a negative lParam, reads back unsigned. The same reading also
+ * serves the 64-bit Linux library, which posts a negative completion value sign-extended.
  *
  * Cookies are unsigned long: 32 bits on Windows (64-bit Windows too) and on 32-bit Linux, 64 bits
  * on 64-bit Linux; their values are 1 to 0xFFFFFFFF on every platform.
@@ -336,12 +346,12 @@ NORLEN_API void NORLEN_CALL QZMCheckConnect(void);
    kind to *pKind. Out-of-range slot, no ring, or a null pointer: nothing is written. */
 NORLEN_API void NORLEN_CALL QZMGetNotify(int nSlot, unsigned char* pBuffer, int* pKind);
 
-/* Texts of kind 10. QZMGetTextLength gives the text's length in bytes (0: no such text, or
-   empty). QZMTakeText copies the text (no terminator) and removes it, only when nBufferSize is
-   at least its length; otherwise, or without such a text, it returns 0 and keeps it. Ids run
-   from 1 to 0x7FFFFFFF and then from 1 again, on across fresh sinks and restarts: an id from an
-   older message names no newer text until 0x7FFFFFFF more texts have come. A text still held
-   when its id comes round is replaced by the new one, and counts as evicted (TextsEvicted). */
+/* Texts of kind 10 (our additions). QZMGetTextLength gives the text's length in bytes (0: no such
+   text, or empty). QZMTakeText copies the text (no terminator) and removes it, only when
+   nBufferSize is at least its length; otherwise, or without such a text, it returns 0 and keeps
+   it. Ids run from 1 to 0x7FFFFFFF and then from 1 again, on across fresh sinks and restarts: an
+   id from an older message names no newer text until 0x7FFFFFFF more texts have come. A text still
+   held when its id comes round is replaced by the new one, and counts as evicted (TextsEvicted). */
 NORLEN_API int NORLEN_CALL QZMGetTextLength(int nId);
 NORLEN_API int NORLEN_CALL QZMTakeText(int nId, unsigned char* pBuffer, int nBufferSize);
 
@@ -393,11 +403,11 @@ NORLEN_API int NORLEN_CALL QZMGetInterfaceQuery(unsigned long cookie, IMSGData**
    QZMCancel), when no client is started (after QZMFini), and when the library refuses. */
 NORLEN_API int NORLEN_CALL QZMRelease(unsigned long cookie);
 
-/* Fills the first nSize bytes of *pStats (at most sizeof(NorlenStats)), sets cbSize to the
-   number of bytes filled, and returns 1. With nSize 1 to 3 only that many bytes of cbSize itself
-   are written (the low bytes of the value nSize, little-endian). Returns 0, writing nothing,
-   with nSize 0 or negative, a null pointer, before QZMInit and after QZMFini. After a QZMInit
-   that failed it returns 1, with the counters as that start left them, until QZMFini. */
+/* Our addition. Fills the first nSize bytes of *pStats (at most sizeof(NorlenStats)), sets cbSize
+   to the number of bytes filled, and returns 1. With nSize 1 to 3 only that many bytes of cbSize
+   itself are written (the low bytes of the value nSize, little-endian). Returns 0, writing
+   nothing, with nSize 0 or negative, a null pointer, before QZMInit and after QZMFini. After a
+   QZMInit that failed it returns 1, with the counters as that start left them, until QZMFini. */
 NORLEN_API int NORLEN_CALL QZMGetStats(NorlenStats* pStats, int nSize);
 
 /* A query's answer by cookie, for clients that cannot call IMSGData (our additions: on 32-bit

@@ -1,16 +1,18 @@
-// The Windows build's notification benchmarks, run under Wine: a notification's throughput to
-// a window that another thread pumps beside a bare PostMessageA's, and one pull beside a plain
-// copy and a copy under the framework's critical section (what the pull's lock costs here).
+// The Windows build's notification benchmarks, run under Wine: one pull beside a copy and a copy
+// under the framework's critical section (the ring's lock), and end to end into a client window
+// on another thread that pulls every record, beside a bare post at the same offered rate.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "counters/counters.h"
-#include "flow_window.h"
+#include "end_to_end.h"
 #include "message_window.h"
 #include "mini_bench.h"
 #include "norlen.h"
 #include "notify/msg_notify_sink.h"
+#include "notify/payload_copy.h"
 #include "notify_cases.h"
 #include "platform/afx.h"
 #include "query/cookie_list.h"
@@ -18,7 +20,13 @@
 
 namespace {
 
-constexpr uint64_t kBatch = 1 << 14;
+// --e2e_seconds=S: how long each end-to-end run lasts (0: none); the harness ignores it.
+double E2ESeconds(int argc, char** argv, double dDefault) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--e2e_seconds=", 14) == 0) return std::atof(argv[i] + 14);
+  }
+  return dDefault;
+}
 
 }  // namespace
 
@@ -26,13 +34,11 @@ int main(int argc, char** argv) {
   using minibench::ClobberMemory;
   using minibench::DoNotOptimize;
   minibench::Harness harness(argc, argv);
-  CFlowWindow window;
+  const double dE2ESeconds = E2ESeconds(argc, argv, 0.5);
   CCookieList cookies;
   CRKLog log;
   CQueryStore queries(&cookies, &log);  // what the sinks complete requests through (none come)
   CTextIds textIds;
-  CMsgNotifySink flowSink(&queries, &textIds);
-  flowSink.Init(window.Handle());
   MessageWindow own(nullptr);
   CMsgNotifySink pullSink(&queries, &textIds);
   pullSink.Init(own.Handle());
@@ -42,55 +48,34 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  unsigned char source[NORLEN_PAYLOAD_LENGTH(NORLEN_KIND_TEXT_VALUES)];
-  std::memset(source, 2, sizeof(source));
-  unsigned char target[NORLEN_PAYLOAD_CAPACITY];
+  // The baselines copy as the ring does: with the library's own routine and a length the
+  // compiler cannot see, alone and under a critical section, the ring's kind of lock.
+  NotifyRecord source;
+  std::memset(&source, 2, sizeof(source));
+  unsigned char target[sizeof(NotifyRecord)];
   CCriticalSection cs;
-  harness.Add("BM_Baseline_Copy284", [&](uint64_t n) {
-    for (uint64_t i = 0; i < n; ++i) {
-      DoNotOptimize(source);
-      std::memcpy(target, source, sizeof(source));
-      DoNotOptimize(target);
-      ClobberMemory();
+  for (std::size_t nBytes : {sizeof(NotifyRecord), sizeof(NotifyTextValues)}) {
+    for (bool bLocked : {false, true}) {
+      const std::string name = std::string("BM_Baseline_Copy/locked:") + (bLocked ? "1" : "0") +
+                               "/bytes:" + std::to_string(nBytes);
+      harness.Add(name, [&, nBytes, bLocked](uint64_t n) {
+        volatile std::size_t nUnseen = nBytes;
+        const std::size_t nLength = nUnseen;
+        for (uint64_t i = 0; i < n; ++i) {
+          DoNotOptimize(source);
+          if (bLocked) {
+            CSingleLock lock(&cs);
+            CopyPayload(target, &source, nLength);
+          } else {
+            CopyPayload(target, &source, nLength);
+          }
+          DoNotOptimize(target);
+          ClobberMemory();
+        }
+        return true;
+      });
     }
-    return true;
-  });
-  harness.Add("BM_Baseline_Copy284UnderCriticalSection", [&](uint64_t n) {
-    for (uint64_t i = 0; i < n; ++i) {
-      DoNotOptimize(source);
-      CSingleLock lock(&cs);
-      std::memcpy(target, source, sizeof(source));
-      DoNotOptimize(target);
-      ClobberMemory();
-    }
-    return true;
-  });
-  // The same copy under a slim reader/writer lock, which is not re-entrant: what a lighter lock
-  // would save.
-  SRWLOCK srw = SRWLOCK_INIT;
-  harness.Add("BM_Baseline_Copy284UnderSRWLock", [&](uint64_t n) {
-    for (uint64_t i = 0; i < n; ++i) {
-      DoNotOptimize(source);
-      AcquireSRWLockExclusive(&srw);
-      std::memcpy(target, source, sizeof(source));
-      DoNotOptimize(target);
-      ClobberMemory();
-      ReleaseSRWLockExclusive(&srw);
-    }
-    return true;
-  });
-  // The same copy with a length the compiler cannot see, as the pull has it: a call into the
-  // C library's memcpy instead of a few inlined moves.
-  volatile std::size_t nLength = sizeof(source);
-  harness.Add("BM_Baseline_Copy284UnseenLength", [&](uint64_t n) {
-    for (uint64_t i = 0; i < n; ++i) {
-      DoNotOptimize(source);
-      std::memcpy(target, source, nLength);
-      DoNotOptimize(target);
-      ClobberMemory();
-    }
-    return true;
-  });
+  }
   harness.Add("BM_Pull284", [&](uint64_t n) {
     int nKind = -1;
     for (uint64_t i = 0; i < n; ++i) {
@@ -103,51 +88,13 @@ int main(int argc, char** argv) {
     return false;
   });
 
-  const HWND hWnd = window.Handle();
-  const CString id("IDENT");
-  const CString key("SOME-KEY");
-  for (int nThreads : {1, 2, 4}) {
-    const std::string suffix = "/" + std::to_string(nThreads) + "/real_time";
-    harness.Add("BM_BarePostCrossThread" + suffix, [&window, hWnd, nThreads](uint64_t n) {
-      for (uint64_t i = 0; i < n; ++i) {
-        if (!window.Run(nThreads, kBatch / nThreads, [hWnd](int nThread) {
-              return PostMessageA(hWnd, WM_QZNOTIFY, 1, nThread) != FALSE;
-            })) {
-          std::printf("a post failed or never arrived\n");
-          return false;
-        }
-      }
-      return true;
-    });
-    harness.Add("BM_NotificationCrossThread" + suffix, [&, nThreads](uint64_t n) {
-      const uint64_t nFailedBefore = NorlenCounters().m_nPostsFailed.load();
-      for (uint64_t i = 0; i < n; ++i) {
-        if (!window.Run(nThreads, kBatch / nThreads, [&](int nThread) {
-              flowSink.OnNotify1(id, key, nThread);
-              return true;
-            })) {
-          std::printf("a notification never arrived\n");
-          return false;
-        }
-      }
-      if (NorlenCounters().m_nPostsFailed.load() == nFailedBefore) return true;
-      std::printf("a notification's post failed\n");
-      return false;
-    });
-  }
-
   harness.Run();
-  harness.PrintRatio("BM_Pull284", "BM_Baseline_Copy284", 2.0);
-  harness.PrintRatio("BM_Baseline_Copy284UnderCriticalSection", "BM_Baseline_Copy284", 0);
-  harness.PrintRatio("BM_Baseline_Copy284UnderSRWLock", "BM_Baseline_Copy284", 0);
-  harness.PrintRatio("BM_Baseline_Copy284UnseenLength", "BM_Baseline_Copy284", 0);
-  for (const char* pszThreads : {"1", "2", "4"}) {
-    const std::string suffix = std::string("/") + pszThreads + "/real_time";
-    // Under Wine the sink may cost at most a tenth more than the bare post.
-    harness.PrintRatio("BM_NotificationCrossThread" + suffix, "BM_BarePostCrossThread" + suffix,
-                       1.10);
-  }
-  flowSink.ReleaseRing();
+  harness.PrintRatio("BM_Pull284", "BM_Baseline_Copy/locked:0/bytes:284", 0);
+  harness.PrintRatio("BM_Pull284", "BM_Baseline_Copy/locked:1/bytes:284", 1.3);
+  harness.PrintRatio("BM_Baseline_Copy/locked:1/bytes:284", "BM_Baseline_Copy/locked:0/bytes:284",
+                     0);
+  // Total offered rates, per second: a cross-thread post costs far more under Wine.
+  RunEndToEnd(&queries, {2e3, 5e3, 1e4, 1.5e4, 3e4}, dE2ESeconds, 3);
   pullSink.ReleaseRing();
   return 0;
 }

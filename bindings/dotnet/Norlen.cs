@@ -334,6 +334,32 @@ namespace Norlen
         public static IntPtr ModuleHandle() { return IsWindows ? User32.GetModuleHandleA(null) : Emulation.GetModuleHandleA(null); }
     }
 
+    // The two numbers of a Norlen message as the library posted them, 32 bits each: for
+    // WM_QZNOTIFY the kind (Value) and the slot or text id (Slot); for WM_QZREQNOTIFY the
+    // completion value (Value) and the cookie (Cookie). In a 64-bit process the parameters are
+    // 64 bits wide and a 32-bit library's values arrive widened: lParam (signed) sign-extended,
+    // so a cookie of 0x80000000 or more arrives negative; wParam (unsigned) zero-extended, so a
+    // completion value of -1 arrives as 0xFFFFFFFF. In a 32-bit process the bits arrive as they
+    // are. So each number is the low 32 bits of its parameter: a cookie unsigned, the others
+    // signed. Unchecked, so that a build with /checked cannot throw on a widened value.
+    public struct MessageParameters
+    {
+        public readonly int Value;
+        readonly uint m_low;
+
+        public MessageParameters(UIntPtr wParam, IntPtr lParam)
+        {
+            unchecked
+            {
+                Value = (int)(uint)(wParam.ToUInt64() & 0xFFFFFFFF);
+                m_low = (uint)(lParam.ToInt64() & 0xFFFFFFFF);
+            }
+        }
+
+        public uint Cookie { get { return m_low; } }
+        public int Slot { get { return unchecked((int)m_low); } }
+    }
+
     // One WM_QZNOTIFY, decoded by the kind that the pull returned. Kind 0 has no Id; kind 10 is
     // a text of its own (Data holds its bytes, zero bytes included; null when it was gone).
     public sealed class Notification
@@ -512,10 +538,11 @@ namespace Norlen
         {
             try
             {
-                if (msg == Constants.WM_QZNOTIFY) { m_pending.Enqueue(Pull((int)wParam.ToUInt64(), (int)lParam.ToInt64())); return IntPtr.Zero; }
+                var parameters = new MessageParameters(wParam, lParam);
+                if (msg == Constants.WM_QZNOTIFY) { m_pending.Enqueue(Pull(parameters.Value, parameters.Slot)); return IntPtr.Zero; }
                 if (msg == Constants.WM_QZREQNOTIFY)
                 {
-                    uint cookie = (uint)lParam.ToInt64(); // a cookie is 32 bits; lParam is signed
+                    uint cookie = parameters.Cookie;
                     Answer answer = GetAnswer(cookie);
                     if (answer != null)
                     {

@@ -262,8 +262,45 @@ static class NorlenTest
         Check(thrown, "a refused query throws");
     }
 
+    // ---- message parameters as each process receives them ----
+
+    // wParam and lParam as the window procedure gets them, and the numbers they must give. A
+    // 64-bit window gets a 32-bit library's lParam sign-extended and its wParam zero-extended;
+    // the 64-bit Linux library posts in its own process, a negative value sign-extended in
+    // wParam; a 32-bit process gets the 32 bits as they are (here widened as IntPtr(int) and
+    // UIntPtr(uint) widen them).
+    static readonly object[][] ParameterCases = {
+        // case, wParam, lParam, Value, Cookie, Slot
+        new object[] { "64-bit window: cookie 0x80000000", new UIntPtr(3), new IntPtr(unchecked((long)0xFFFFFFFF80000000)), 3, 0x80000000u, int.MinValue },
+        new object[] { "64-bit window: cookie 0xFFFFFFFF", new UIntPtr(3), new IntPtr(-1L), 3, 0xFFFFFFFFu, -1 },
+        new object[] { "64-bit window: completion value -1", new UIntPtr(0xFFFFFFFFul), new IntPtr(7), -1, 7u, 7 },
+        new object[] { "64-bit window: completion value -2^31", new UIntPtr(0x80000000ul), new IntPtr(7), int.MinValue, 7u, 7 },
+        new object[] { "64-bit Linux library: cookie 0xFFFFFFFF", new UIntPtr(0), new IntPtr(0xFFFFFFFFL), 0, 0xFFFFFFFFu, -1 },
+        new object[] { "64-bit Linux library: completion value -1", new UIntPtr(ulong.MaxValue), new IntPtr(7), -1, 7u, 7 },
+        new object[] { "64-bit Linux library: completion value -2^31", new UIntPtr(0xFFFFFFFF80000000ul), new IntPtr(7), int.MinValue, 7u, 7 },
+        new object[] { "32-bit process: cookie 0x80000000, value -1", new UIntPtr(0xFFFFFFFFu), new IntPtr(int.MinValue), -1, 0x80000000u, int.MinValue },
+        new object[] { "32-bit process: cookie 0xFFFFFFFF, value -2^31", new UIntPtr(0x80000000u), new IntPtr(-1), int.MinValue, 0xFFFFFFFFu, -1 },
+        new object[] { "kind 10 and its text id", new UIntPtr(10), new IntPtr(4096), 10, 4096u, 4096 },
+        new object[] { "the last slot", new UIntPtr(1), new IntPtr(1023), 1, 1023u, 1023 },
+    };
+
+    static void Parameters()
+    {
+        foreach (object[] c in ParameterCases)
+        {
+            s_case = "message parameters, " + c[0];
+            MessageParameters p;
+            try { p = new MessageParameters((UIntPtr)c[1], (IntPtr)c[2]); }
+            catch (Exception e) { Check(false, e.GetType().Name + ": " + e.Message); continue; }
+            Equal((int)c[3], p.Value, "value (kind or completion value)");
+            Equal((uint)c[4], p.Cookie, "cookie");
+            Equal((int)c[5], p.Slot, "slot or text id");
+        }
+    }
+
     static int Main()
     {
+        Parameters();
         Layouts(Environment.GetEnvironmentVariable("NORLEN_LAYOUTS"));
         Exports(Environment.GetEnvironmentVariable("NORLEN_EXPORTS"));
         Client kept;

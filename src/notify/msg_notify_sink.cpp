@@ -33,7 +33,7 @@ void CMsgNotifySink::Post(UINT nMessage, WPARAM wParam, LPARAM lParam) noexcept 
 long CMsgNotifySink::Publish(const NotifyRecord& record) noexcept {
   const unsigned nSlot = m_ring.Record(record);
   Post(WM_QZNOTIFY, static_cast<WPARAM>(record.Kind), static_cast<LPARAM>(nSlot));
-  m_bAlive.store(1, std::memory_order_relaxed);
+  MarkAlive();
   return 0;
 }
 
@@ -102,7 +102,7 @@ long CMsgNotifySink::OnNotify4(const CString& id, const CString& key, int value)
 
 long CMsgNotifySink::OnKeepAlive() {
   CountOne(NorlenCounters().m_nKeepAlives);
-  m_bAlive.store(1, std::memory_order_relaxed);
+  MarkAlive();
   return 0;
 }
 

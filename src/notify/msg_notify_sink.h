@@ -71,6 +71,12 @@ class CMsgNotifySink final : public IIQZMsgNotify {
  private:
   long KeyValue(int32_t nKind, const CString& id, const CString& key, int value) noexcept;
   long KeyText(int32_t nKind, const CString& id, const CString& key, const CString& text) noexcept;
+  // Sets the activity flag. Stored only when it is clear: the flag shares its cache line with
+  // the window handle that every notification reads, and a store on each of them from several
+  // library threads would pass that line back and forth between their cores.
+  void MarkAlive() noexcept {
+    if (m_bAlive.load(std::memory_order_relaxed) == 0) m_bAlive.store(1, std::memory_order_relaxed);
+  }
   // Pushes the record, posts WM_QZNOTIFY with its kind and slot, and marks activity.
   long Publish(const NotifyRecord& record) noexcept;
   // Every message the sink sends goes through here: posted to m_hWnd, and counted once, as

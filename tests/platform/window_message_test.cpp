@@ -341,16 +341,25 @@ TEST_F(MessageWindowTest, QueueRefusesPostsWhileTenThousandWait) {
       break;
     }
   }
+  MSG msg;
+  int nTaken = 0;
   if (!kNativeWin32) {
     EXPECT_EQ(kLimit, nAccepted);
     EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA), dwError);
+    // Messages the owner has taken from the posters' side but not yet retrieved still count:
+    // once one is retrieved, one more post fits, and no second one.
+    ASSERT_TRUE(PeekMessageA(&msg, m_hWnd, WM_USER, WM_USER, PM_REMOVE));
+    EXPECT_EQ(0u, msg.wParam);
+    ++nTaken;
+    EXPECT_TRUE(PostMessageA(m_hWnd, WM_USER, static_cast<WPARAM>(nAccepted++), 0));
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(PostMessageA(m_hWnd, WM_USER, 0, 0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA), GetLastError());
   } else if (nAccepted < kTries) {
     EXPECT_GE(nAccepted, kLimit);
     EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA), dwError);
   }
   // Every accepted message comes out, in posting order; then the queue takes posts again.
-  MSG msg;
-  int nTaken = 0;
   while (PeekMessageA(&msg, m_hWnd, WM_USER, WM_USER, PM_REMOVE)) {
     if (msg.wParam != static_cast<WPARAM>(nTaken)) break;
     ++nTaken;
@@ -386,6 +395,12 @@ TEST_F(MessageWindowTest, FiltersSelectByWindowAndMessageRange) {
   ASSERT_TRUE(PeekMessageA(&msg, hOther, 0, 0, PM_REMOVE));
   EXPECT_EQ(hOther, msg.hwnd);
   EXPECT_EQ(WM_USER + 2u, msg.message);
+  // Posted after the first retrieval, while older messages that no filter chose yet still wait:
+  // it is found by a filter that passes them over, and comes after them.
+  ASSERT_TRUE(PostMessageA(hOther, WM_USER + 7, 0, 0));
+  ASSERT_TRUE(PostMessageA(nullptr, WM_USER + 8, 0, 0));
+  ASSERT_TRUE(PeekMessageA(&msg, hOther, 0, 0, PM_REMOVE));
+  EXPECT_EQ(WM_USER + 7u, msg.message);
 
   ASSERT_EQ(1, GetMessageA(&msg, nullptr, WM_USER + 4, WM_USER + 9));
   EXPECT_EQ(WM_USER + 4u, msg.message);
@@ -398,6 +413,8 @@ TEST_F(MessageWindowTest, FiltersSelectByWindowAndMessageRange) {
   EXPECT_EQ(nullptr, msg.hwnd);
   EXPECT_EQ(WM_USER + 3u, msg.message);
   EXPECT_EQ(0, DispatchMessageA(&msg));  // no window to call
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(WM_USER + 8u, msg.message);
   EXPECT_TRUE(DestroyWindow(hOther));
 }
 

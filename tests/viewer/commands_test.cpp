@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "answer_window.h"
@@ -64,6 +66,12 @@ std::vector<std::string> AnswerWindowLines(HWND hAnswer) {
   return lines;
 }
 
+// A key pressed in an answer window's list.
+void AnswerKey(HWND hAnswer, WPARAM nKey) {
+  PostMessageA(GetDlgItem(hAnswer, 1), WM_KEYDOWN, nKey, 1);
+  PostMessageA(GetDlgItem(hAnswer, 1), WM_KEYUP, nKey, static_cast<LPARAM>(0xC0000001u));
+}
+
 // The hex of a little-endian 32-bit number as the answer window writes it.
 std::string Hex32(uint32_t n) {
   char sz[16];
@@ -87,8 +95,8 @@ TEST_F(ViewerTest, SubscribeDialogAddsTheKeyAndRefusesAnEmptyIdentifier) {
   EXPECT_EQ(2, viewer.RowCount());
   EXPECT_EQ("ZED:NEW", LastArgs("AddMsg"));
   ASSERT_EQ(0, Notify(1, "ZED", "NEW", "", 42));
-  ASSERT_TRUE(
-      WaitUntil([&] { return viewer.Cell(viewer.FindRow("ZED", "NEW"), kColLast) == "42"; }, 5000));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return viewer.Cell(viewer.FindRow("ZED", "NEW"), kColLast) == "0.42"; }, 5000));
 }
 
 TEST_F(ViewerTest, UnsubscribeTakesTheSelectedRowOutForGood) {
@@ -104,7 +112,7 @@ TEST_F(ViewerTest, UnsubscribeTakesTheSelectedRowOutForGood) {
   ASSERT_EQ(0, Notify(1, "ZED", "ONE", "", 5));
   ASSERT_EQ(0, Notify(1, "ZED", "TWO", "", 6));
   ASSERT_TRUE(viewer.WaitUntilDrained(10000));
-  ASSERT_TRUE(WaitUntil([&] { return viewer.Cell(0, kColLast) == "6"; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return viewer.Cell(0, kColLast) == "0.06"; }, 3000));
   EXPECT_EQ(1, viewer.RowCount());
 }
 
@@ -112,7 +120,10 @@ TEST_F(ViewerTest, CopyPutsTheSelectedRowsOnTheClipboard) {
   ViewerUnderTest& viewer = Open(Keys({{"ZED", "ONE"}, {"ZED", "TWO"}}));
   ASSERT_EQ(0, Notify(3, "ZED", "ONE", "", 100, 7));
   ASSERT_TRUE(viewer.WaitUntilDrained(10000));
-  ASSERT_TRUE(WaitUntil([&] { return viewer.Cell(0, kColLast) == "100"; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return viewer.Cell(0, kColLast) == "1.00"; }, 3000));
+  // The shown columns, in their order: the time of day (which the test cannot know) hidden.
+  Command(viewer, IDM_COLUMN_BASE + kColTime);
+  ASSERT_TRUE(WaitUntil([&] { return viewer.ColumnIndex(kColTime) < 0; }, 3000));
   Command(viewer, IDM_SELECT_ALL);
   Command(viewer, IDM_COPY);
   ASSERT_TRUE(WaitUntil([&] { return viewer.StatusText(kPartMessage) == "copied 2 row(s)"; }, 5000))
@@ -125,7 +136,10 @@ TEST_F(ViewerTest, CopyPutsTheSelectedRowsOnTheClipboard) {
     GlobalUnlock(hData);
   }
   CloseClipboard();
-  EXPECT_EQ("ZED\tONE\t100\t0\t7\t1\t0 s\r\nZED\tTWO\t\t\t\t0\t-\r\n", text);
+  EXPECT_EQ(
+      "ZED\tONE\t1.00\t0.00\t\t\t1.00\t1.00\t7\t1\t0 s\r\n"
+      "ZED\tTWO\t\t\t\t\t\t\t\t0\t-\r\n",
+      text);
 }
 
 struct QueryCase {
@@ -160,15 +174,45 @@ TEST_F(ViewerTest, QueryDialogSendsTheFiveFieldsAndTheAnswerWindowShowsEveryReco
       PlexomSim_LastRequestParam(i, szParam, sizeof(szParam));
       EXPECT_STREQ(pszSent[i], szParam) << "parameter " << i;
     }
-    const std::vector<std::string> lines = AnswerWindowLines(hAnswer);
-    ASSERT_EQ(static_cast<std::size_t>(2 + c.nCount), lines.size());
+    // It opens beside the table, not over it, and the status bar says it is in.
+    RECT rcMain;
+    RECT rcAnswer;
+    RECT rcOver;
+    GetWindowRect(viewer.Main(), &rcMain);
+    GetWindowRect(hAnswer, &rcAnswer);
+    EXPECT_FALSE(IntersectRect(&rcOver, &rcMain, &rcAnswer))
+        << "main " << rcMain.left << ".." << rcMain.right << ", answer " << rcAnswer.left << ".."
+        << rcAnswer.right;
+    const std::string summary = "answered, " + std::to_string(c.nCount) + " records";
+    EXPECT_TRUE(WaitUntil([&] { return viewer.StatusText(kPartMessage) == summary; }, 3000))
+        << viewer.StatusText(kPartMessage);
+    // The head's fields, then the columns' offsets and each record as 32-bit integers.
+    std::vector<std::string> lines = AnswerWindowLines(hAnswer);
+    ASSERT_EQ(static_cast<std::size_t>(2 + (c.nCount > 0 ? 1 + c.nCount : 0)), lines.size());
     unsigned long nCookie = 0;
     PlexomSim_LastRequest(nullptr, 0, &nCookie);
     EXPECT_EQ("cookie " + std::to_string(nCookie) + "  value " + std::to_string(c.nCount) +
                   "  rebuild '1'  reccount " + c.pszRecCount + "  count " +
                   std::to_string(c.nCount) + "  recsize " + (c.nCount > 0 ? "16" : "0"),
               lines[0]);
-    // The head: BID (9 bytes) and Key, zero-padded.
+    EXPECT_EQ("head  BID 'DEMO'  Key 'ALPHA'", lines[1]);
+    for (int i = 0; i < c.nCount; ++i) {
+      // Each record: its number, the trade date, then value and volume.
+      std::istringstream in(lines[3 + i]);
+      std::vector<std::string> words{std::istream_iterator<std::string>(in), {}};
+      ASSERT_EQ(6u, words.size()) << lines[3 + i];
+      EXPECT_EQ("rec " + std::to_string(i), words[0] + " " + words[1]);
+      EXPECT_EQ(std::to_string(i), words[2]);
+      EXPECT_EQ("20261222", words[3]);
+    }
+    if (c.nCount > 0) {
+      EXPECT_EQ(0u, lines[2].find("rec  ")) << lines[2];
+    }
+    // H shows the bytes: the head, BID (9 bytes) and Key, zero-padded, and each record.
+    AnswerKey(hAnswer, kAnswerHexKey);
+    ASSERT_TRUE(WaitUntil([&] { return AnswerLine(hAnswer, 1).find("head  44") == 0; }, 3000));
+    lines = AnswerWindowLines(hAnswer);
+    ASSERT_EQ(static_cast<std::size_t>(2 + c.nCount), lines.size());
     EXPECT_EQ(0u, lines[1].find("head  44 45 4d 4f 00 00 00 00 00 41 4c 50 48 41 00")) << lines[1];
     for (int i = 0; i < c.nCount; ++i) {
       // Each record: its number, the trade date, then value and volume.
@@ -188,7 +232,10 @@ TEST_F(ViewerTest, QueryDialogSendsTheFiveFieldsAndTheAnswerWindowShowsEveryReco
 // opens while keys keep reaching the list: the window thread is never held up for long, and
 // every record is in the window.
 TEST_F(ViewerTest, TheLargestAnswerNeverHoldsUpTheWindow) {
-  constexpr double kMaxReplySeconds = 0.1;
+  // A window that formats every record before it answers takes tens of seconds here; a second
+  // is far from that and far above a loaded machine's scheduling (the printed figure is 40-60
+  // ms), so this guards the fault and not a speed.
+  constexpr double kMaxReplySeconds = 1.0;
   ViewerUnderTest& viewer = Open(Keys({{"DEMO", "ALPHA"}}));
   PlexomSim_SetAutoAnswer(0);
   Command(viewer, IDM_QUERY);
@@ -236,9 +283,15 @@ TEST_F(ViewerTest, TheLargestAnswerNeverHoldsUpTheWindow) {
   std::printf("answer of %u records: slowest key %.0f ms\n", nRecords, dSlowest * 1000);
   EXPECT_LE(dSlowest, kMaxReplySeconds);
 
-  // Every record is there, each line as it is drawn.
-  ASSERT_EQ(2u + nRecords, static_cast<std::size_t>(SendMessageA(hAnswer, kAnswerLineCount, 0, 0)));
+  // Every record is there, each line as it is drawn: a byte is less than a 32-bit column, so it
+  // shows in hex after the label, and in the hex view as it always did.
+  ASSERT_EQ(3u + nRecords, static_cast<std::size_t>(SendMessageA(hAnswer, kAnswerLineCount, 0, 0)));
   EXPECT_NE(std::string::npos, AnswerLine(hAnswer, 0).find("count 1048576  recsize 1"));
+  EXPECT_EQ("rec 0        00", AnswerLine(hAnswer, 3));
+  EXPECT_EQ("rec 1048575  ff", AnswerLine(hAnswer, 2 + nRecords));
+  AnswerKey(hAnswer, kAnswerHexKey);
+  ASSERT_TRUE(WaitUntil(
+      [&] { return SendMessageA(hAnswer, kAnswerLineCount, 0, 0) == 2 + nRecords; }, 5000));
   EXPECT_EQ("rec 0  00", AnswerLine(hAnswer, 2));
   EXPECT_EQ("rec 1  01", AnswerLine(hAnswer, 3));
   EXPECT_EQ("rec 1048575  ff", AnswerLine(hAnswer, 1 + nRecords));

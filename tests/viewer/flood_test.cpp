@@ -1,6 +1,6 @@
 // Under a flood the viewer keeps drawing and answering: the simulator's threads notify as fast
 // as they can (its highest rate, every symbol subscribed) while the test types into the list,
-// and refresh ticks, paints and keys keep coming with no gap over 250 ms. Afterwards the
+// and refresh ticks, paints and keys keep coming with no gap over a second. Afterwards the
 // counters account for every notification. ctest runs this program with PLEXOM_SIM_RATE and
 // PLEXOM_SIM_THREADS at their highest.
 #include <algorithm>
@@ -13,7 +13,10 @@
 namespace {
 
 constexpr double kFloodSeconds = 4.0;
-constexpr double kMaxGapSeconds = 0.25;
+// A window that stops drawing or answering under the flood shows a gap of the whole flood; a
+// second is far from that, and far above what a loaded machine's scheduling adds (the printed
+// figures are 100-150 ms), so this guards the fault and not a speed.
+constexpr double kMaxGapSeconds = 1.0;
 
 // The longest gap between consecutive times within [dFrom, dTo], the edges included.
 double LongestGap(const std::vector<double>& times, double dFrom, double dTo) {

@@ -1,12 +1,15 @@
-// norlen-viewer.exe itself: started with --key options it opens its window with those rows, and
-// WM_CLOSE ends it with exit code 0.
+// norlen-viewer.exe itself: started with --key options it opens its window with those rows,
+// WM_CLOSE ends it with exit code 0, and it leaves its settings in the per-user file.
 #include "platform/win.h"
 
 #include <commctrl.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "viewer_fixture.h"
+#include "viewer_settings.h"
 
 namespace {
 
@@ -27,6 +30,9 @@ BOOL CALLBACK FindProgramWindow(HWND hWnd, LPARAM lParam) {
 }
 
 TEST(ViewerProgramTest, OpensItsWindowWithTheRowsAskedForAndEndsOnClose) {
+  const std::string settingsPath = DefaultSettingsPath();
+  ASSERT_NE(std::string::npos, settingsPath.find("\\Norlen\\norlen-viewer.ini")) << settingsPath;
+  DeleteFileA(settingsPath.c_str());
   std::string command = "norlen-viewer.exe --key DEMO:ALPHA --key DEMO:BRAVO --id CEDAR";
   STARTUPINFOA startup = {};
   startup.cb = sizeof(startup);
@@ -57,6 +63,12 @@ TEST(ViewerProgramTest, OpensItsWindowWithTheRowsAskedForAndEndsOnClose) {
   CloseHandle(process.hProcess);
   EXPECT_TRUE(bEnded);
   EXPECT_EQ(0u, nExit);
+  std::ifstream in(settingsPath);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(std::string::npos, text.str().find("[subscriptions]\nid=CEDAR\nkey=DEMO:ALPHA\n"))
+      << settingsPath << ":\n"
+      << text.str();
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ TEST_F(ViewerTest, ConnectionCheckReRegistersAQuietSinkAndTheStatusBarCountsIt) 
 }
 
 TEST_F(ViewerTest, LostCountTurnsRedWhenItRisesAndBackWhenItStopsRising) {
-  ViewerUnderTest& viewer = Open(Keys({{"ZED", "ONE"}}));
+  ViewerOptions options = Keys({{"ZED", "ONE"}});
+  options.nScale = 0;
+  ViewerUnderTest& viewer = Open(options);
   // While the viewer's thread is busy, more records arrive than the ring holds: the oldest are
   // overwritten before they are pulled.
   constexpr int kRecords = NORLEN_RING_CAPACITY + 100;

@@ -4,12 +4,15 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 
 #include "library_stats.h"
 #include "plexom_sim.h"
 #include "status_bar.h"
+#include "symbol_list.h"
 #include "viewer_loop.h"
 
 namespace {
@@ -122,10 +125,67 @@ int ViewerUnderTest::RowCount() const {
   return static_cast<int>(SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0));
 }
 
+int ViewerUnderTest::ColumnIndex(int nColumn) const {
+  const char* const pszTitle = ColumnTitle(nColumn);
+  if (pszTitle == nullptr) return -1;
+  for (int i = 0;; ++i) {
+    char szTitle[64] = {};
+    LVCOLUMNA column = {};
+    column.mask = LVCF_TEXT;
+    column.pszText = szTitle;
+    column.cchTextMax = sizeof(szTitle);
+    if (!SendMessageA(List(), LVM_GETCOLUMNA, static_cast<WPARAM>(i),
+                      reinterpret_cast<LPARAM>(&column))) {
+      return -1;
+    }
+    if (std::strcmp(szTitle, pszTitle) == 0) return i;
+  }
+}
+
+std::vector<std::string> ViewerUnderTest::HeaderTitles() const {
+  const HWND hHeader = reinterpret_cast<HWND>(SendMessageA(List(), LVM_GETHEADER, 0, 0));
+  const int nCount = static_cast<int>(SendMessageA(hHeader, HDM_GETITEMCOUNT, 0, 0));
+  std::vector<int> order(static_cast<std::size_t>(std::max(nCount, 0)));
+  if (nCount > 0) {
+    SendMessageA(List(), LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(nCount),
+                 reinterpret_cast<LPARAM>(order.data()));
+  }
+  std::vector<std::string> titles;
+  for (const int nIndex : order) {
+    char szTitle[64] = {};
+    HDITEMA item = {};
+    item.mask = HDI_TEXT;
+    item.pszText = szTitle;
+    item.cchTextMax = sizeof(szTitle);
+    SendMessageA(hHeader, HDM_GETITEMA, static_cast<WPARAM>(nIndex),
+                 reinterpret_cast<LPARAM>(&item));
+    titles.push_back(szTitle);
+  }
+  return titles;
+}
+
+bool ViewerUnderTest::ClickHeader(int nColumn) const {
+  const int nIndex = ColumnIndex(nColumn);
+  if (nIndex < 0) return false;
+  const HWND hHeader = reinterpret_cast<HWND>(SendMessageA(List(), LVM_GETHEADER, 0, 0));
+  RECT rc = {};
+  if (!SendMessageA(hHeader, HDM_GETITEMRECT, static_cast<WPARAM>(nIndex),
+                    reinterpret_cast<LPARAM>(&rc))) {
+    return false;
+  }
+  const LPARAM nAt = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  PostMessageA(hHeader, WM_MOUSEMOVE, 0, nAt);
+  PostMessageA(hHeader, WM_LBUTTONDOWN, MK_LBUTTON, nAt);
+  PostMessageA(hHeader, WM_LBUTTONUP, 0, nAt);
+  return true;
+}
+
 std::string ViewerUnderTest::Cell(int nRow, int nColumn) const {
+  const int nIndex = ColumnIndex(nColumn);
+  if (nIndex < 0) return std::string();
   char szText[512] = {};
   LVITEMA item = {};
-  item.iSubItem = nColumn;
+  item.iSubItem = nIndex;
   item.pszText = szText;
   item.cchTextMax = sizeof(szText);
   SendMessageA(List(), LVM_GETITEMTEXTA, static_cast<WPARAM>(nRow),

@@ -40,9 +40,17 @@ class ViewerUnderTest {
   // Runs fn on the viewer's thread and returns once it has run.
   void OnViewer(const std::function<void()>& fn);
 
-  // What the list view shows (LVM_GETITEMCOUNT, LVM_GETITEMTEXT).
+  // What the list view shows (LVM_GETITEMCOUNT, LVM_GETITEMTEXT). A column is found by its
+  // header's text (ColumnTitle of a SymbolColumn); a column not shown has no cells ("").
   int RowCount() const;
   std::string Cell(int nRow, int nColumn) const;
+  // The list view column whose header shows nColumn's title, or -1.
+  int ColumnIndex(int nColumn) const;
+  // The header titles in their order on screen.
+  std::vector<std::string> HeaderTitles() const;
+  // Clicks the header of nColumn as a mouse does (button down and up on it). False when it is
+  // not shown.
+  bool ClickHeader(int nColumn) const;
   // The row that shows id and key, or -1.
   int FindRow(const std::string& id, const std::string& key) const;
   // Line n of the texts pane (0: newest), or empty.

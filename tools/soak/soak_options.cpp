@@ -16,6 +16,7 @@ int ParseSoakOptions(int argc, char** argv, SoakOptions* pOptions) {
                  "how far the resident memory may grow from 10% of the run to its end; 0 does "
                  "not check")
       ->check(CLI::Range(0, 65536));
+  app.set_version_flag("--version", "norlen-soak " NORLEN_PROJECT_VERSION, "print the version");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -1,9 +1,10 @@
 // The main window's menu commands (WM_COMMAND): the subscribe and query dialogs, taking rows
-// out, selecting and copying them.
+// out, selecting and copying them, the scales and the columns.
 #include "main_window.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "query_dialog.h"
@@ -52,9 +53,81 @@ void MainWindow::OnCommand(int nCommand) {
     case IDM_EXIT:
       PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
       break;
+    case IDM_SYMBOL_SCALE_TABLE:
+      SetSelectedScale(-1);
+      break;
     default:
+      if (nCommand >= IDM_SCALE_BASE && nCommand <= IDM_SCALE_BASE + kMaxScale) {
+        m_table.SetScale(nCommand - IDM_SCALE_BASE);
+        m_list.RowsRemoved();  // every row's prices change their texts
+        Refresh();
+        InvalidateRect(m_list.Handle(), nullptr, TRUE);
+      } else if (nCommand >= IDM_SYMBOL_SCALE_BASE &&
+                 nCommand <= IDM_SYMBOL_SCALE_BASE + kMaxScale) {
+        SetSelectedScale(nCommand - IDM_SYMBOL_SCALE_BASE);
+      } else if (nCommand >= IDM_COLUMN_BASE && nCommand < IDM_COLUMN_BASE + kColumnCount) {
+        m_list.ToggleColumn(nCommand - IDM_COLUMN_BASE);
+        Refresh();
+      }
       break;
   }
+}
+
+void MainWindow::AddViewMenus() {
+  const HMENU hMenu = GetMenu(m_hWnd);
+  if (hMenu == nullptr) return;
+  const HMENU hScale = CreatePopupMenu();
+  const HMENU hSymbolScale = CreatePopupMenu();
+  AppendMenuA(hSymbolScale, MF_STRING, IDM_SYMBOL_SCALE_TABLE, "As the &table");
+  AppendMenuA(hSymbolScale, MF_SEPARATOR, 0, nullptr);
+  for (int n = 0; n <= kMaxScale; ++n) {
+    const std::string text =
+        "&" + std::to_string(n) + (n == 1 ? " decimal place" : " decimal places");
+    AppendMenuA(hScale, MF_STRING, static_cast<UINT_PTR>(IDM_SCALE_BASE + n), text.c_str());
+    AppendMenuA(hSymbolScale, MF_STRING, static_cast<UINT_PTR>(IDM_SYMBOL_SCALE_BASE + n),
+                text.c_str());
+  }
+  const HMENU hColumns = CreatePopupMenu();
+  for (int nColumn = 0; nColumn < kColumnCount; ++nColumn) {
+    AppendMenuA(hColumns, MF_STRING, static_cast<UINT_PTR>(IDM_COLUMN_BASE + nColumn),
+                ColumnTitle(nColumn));
+  }
+  const HMENU hView = CreatePopupMenu();
+  AppendMenuA(hView, MF_POPUP, reinterpret_cast<UINT_PTR>(hScale), "&Scale of prices");
+  AppendMenuA(hView, MF_POPUP, reinterpret_cast<UINT_PTR>(hColumns), "&Columns");
+  // After File, before Symbols.
+  InsertMenuA(hMenu, 1, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(hView), "&View");
+  const HMENU hSymbols = GetSubMenu(hMenu, 2);
+  if (hSymbols != nullptr) {
+    AppendMenuA(hSymbols, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(hSymbols, MF_POPUP, reinterpret_cast<UINT_PTR>(hSymbolScale),
+                "S&cale of the selected rows");
+  }
+  DrawMenuBar(m_hWnd);
+}
+
+void MainWindow::OnInitMenuPopup(HMENU hMenu) {
+  // Each item's check mark says what is shown now.
+  for (int n = 0; n <= kMaxScale; ++n) {
+    CheckMenuItem(hMenu, static_cast<UINT>(IDM_SCALE_BASE + n),
+                  MF_BYCOMMAND | (m_table.Scale() == n ? MF_CHECKED : MF_UNCHECKED));
+  }
+  for (int nColumn = 0; nColumn < kColumnCount; ++nColumn) {
+    CheckMenuItem(hMenu, static_cast<UINT>(IDM_COLUMN_BASE + nColumn),
+                  MF_BYCOMMAND | (m_list.Shows(nColumn) ? MF_CHECKED : MF_UNCHECKED));
+  }
+}
+
+void MainWindow::SetSelectedScale(int nScale) {
+  std::vector<std::size_t> rows;
+  m_list.SelectedRows(&rows);
+  for (const std::size_t nRow : rows) {
+    const SymbolRow& row = m_table.Row(nRow);
+    m_table.SetSymbolScale(row.id, row.key, nScale);
+    m_list.MarkDirty(nRow);
+  }
+  if (!rows.empty()) m_list.RowsRemoved();  // a sort by price may order them anew
+  Refresh();
 }
 
 template <typename Dialog>
@@ -84,6 +157,10 @@ void MainWindow::OnUnsubscribeCommand() {
     std::string id;
     std::string key;
     if (!m_table.Remove(*it, &id, &key)) continue;
+    m_keys.erase(
+        std::remove_if(m_keys.begin(), m_keys.end(),
+                       [&](const KeySpec& wanted) { return wanted.id == id && wanted.key == key; }),
+        m_keys.end());
     if (m_bStarted) QZRemoveMsg(id.c_str(), key.c_str());
   }
   if (!rows.empty()) {
@@ -92,6 +169,7 @@ void MainWindow::OnUnsubscribeCommand() {
     item.stateMask = LVIS_SELECTED;
     SendMessageA(m_list.Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
                  reinterpret_cast<LPARAM>(&item));
+    m_list.RowsRemoved();
     m_status.SetMessage("unsubscribed " + std::to_string(rows.size()) + " row(s)");
   }
   Refresh();
@@ -116,11 +194,11 @@ void MainWindow::OnCopyCommand() {
   std::vector<std::size_t> rows;
   m_list.SelectedRows(&rows);
   if (rows.empty()) return;
-  const uint32_t nNowMs = GetTickCount();
+  const CellTime at = Now();
   std::string text;
   std::string line;
   for (std::size_t nRow : rows) {
-    m_table.FormatRow(nRow, nNowMs, &line);
+    m_list.FormatRow(nRow, at, &line);
     text += line;
     text += "\r\n";
   }

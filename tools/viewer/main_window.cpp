@@ -38,6 +38,25 @@ MainWindow::MainWindow(const ViewerOptions& options)
   m_lastQuery.nTradeDate = 20261222;
   m_lastQuery.nResetSeed = 1;
   m_lastQuery.nRecCount = 5;
+  if (!m_options.settingsPath.empty()) LoadSettings(m_options.settingsPath, &m_saved);
+  m_table.SetScale(m_options.nScale >= 0 ? m_options.nScale
+                                         : (m_saved.nScale >= 0 ? m_saved.nScale : 2));
+  for (const auto& scale : m_saved.symbolScales) {
+    KeySpec symbol;
+    if (ParseKeySpec(scale.first, &symbol).empty()) {
+      m_table.SetSymbolScale(symbol.id, symbol.key, scale.second);
+    }
+  }
+  m_list.SetFlashMs(m_options.nFlashMs);
+}
+
+CellTime MainWindow::Now() {
+  SYSTEMTIME time;
+  GetLocalTime(&time);
+  CellTime at;
+  at.nTickMs = GetTickCount();
+  at.nDayMs = ((time.wHour * 60u + time.wMinute) * 60u + time.wSecond) * 1000u + time.wMilliseconds;
+  return at;
 }
 
 HACCEL MainWindow::Accelerators() {
@@ -85,7 +104,7 @@ HWND MainWindow::Create(const ViewerOptions& options, int nShow, std::string* pE
     DestroyWindow(hWnd);
     return nullptr;
   }
-  ShowWindow(hWnd, nShow);
+  pWindow->RestorePlace(nShow);
   UpdateWindow(hWnd);
   return hWnd;
 }
@@ -149,7 +168,11 @@ LRESULT MainWindow::Handle(UINT nMessage, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       if (m_list.Handle() != nullptr) SetFocus(m_list.Handle());
       return 0;
+    case WM_INITMENUPOPUP:
+      OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));
+      return 0;
     case WM_CLOSE:
+      SaveSettingsFile();
       Stop();
       DestroyWindow(m_hWnd);
       return 0;
@@ -165,6 +188,8 @@ LRESULT MainWindow::Handle(UINT nMessage, WPARAM wParam, LPARAM lParam) {
 
 void MainWindow::OnCreate() {
   m_list.Create(m_hWnd, kSymbolListId);
+  m_list.SetColumns(m_saved.columns);
+  AddViewMenus();
   m_textPane.Create(m_hWnd, kTextPaneId);
   m_status.Create(m_hWnd, kStatusBarId);
   m_status.Layout();
@@ -207,14 +232,26 @@ bool MainWindow::Start(std::string* pError) {
 }
 
 void MainWindow::SubscribeAtStart() {
+  std::vector<std::string> ids = m_options.ids;
   std::vector<KeySpec> keys = m_options.keys;
-  if (m_options.ids.empty() && keys.empty()) keys = ParseKeyList(SimulatorSymbolList());
-  for (const std::string& id : m_options.ids) Subscribe(SubscribeRequest{id, std::string()});
+  // The command line first, then what the user had last time, then the simulator's market.
+  if (ids.empty() && keys.empty()) {
+    if (m_saved.bHaveSubscriptions) {
+      ids = m_saved.ids;
+      keys = m_saved.keys;
+    } else {
+      keys = ParseKeyList(SimulatorSymbolList());
+    }
+  }
+  for (const std::string& id : ids) Subscribe(SubscribeRequest{id, std::string()});
   for (const KeySpec& wanted : keys) Subscribe(SubscribeRequest{wanted.id, wanted.key});
 }
 
 void MainWindow::Subscribe(const SubscribeRequest& request) {
   if (request.key.empty()) {
+    if (std::find(m_ids.begin(), m_ids.end(), request.id) == m_ids.end()) {
+      m_ids.push_back(request.id);
+    }
     // Rows appear as the identifier's keys send their first records.
     m_table.AddIdentifier(request.id);
     if (QZMsgConnect(request.id.c_str(), 0) != 1) {
@@ -222,6 +259,10 @@ void MainWindow::Subscribe(const SubscribeRequest& request) {
     }
     return;
   }
+  const bool bKnown = std::any_of(m_keys.begin(), m_keys.end(), [&request](const KeySpec& key) {
+    return key.id == request.id && key.key == request.key;
+  });
+  if (!bKnown) m_keys.push_back(KeySpec{request.id, request.key});
   m_list.MarkDirty(m_table.AddKey(request.id, request.key));
   if (QZAddMsg(request.id.c_str(), request.key.c_str(), 0) != 1) {
     m_status.SetMessage("QZAddMsg(" + request.id + ", " + request.key + ") failed");
@@ -271,6 +312,7 @@ void MainWindow::OnAnswer(WPARAM wParam, LPARAM lParam) {
   AnswerLines lines(nCookie, nValue, bFound ? pData : nullptr);
   // The pointer is not touched after this: the result belongs to the library again.
   if (bFound) QZMRelease(nCookie);
+  m_status.SetMessage(lines.Summary());
   std::string title = "Answer " + std::to_string(nCookie);
   const auto it =
       std::find_if(m_sentQueries.begin(), m_sentQueries.end(),
@@ -303,9 +345,63 @@ void MainWindow::Refresh() {
 }
 
 LRESULT MainWindow::OnControlNotify(NMHDR* pHeader) {
-  if (pHeader->hwndFrom == m_list.Handle() &&
-      (pHeader->code == LVN_GETDISPINFOA || pHeader->code == LVN_GETDISPINFOW)) {
-    m_list.OnGetDispInfo(pHeader, GetTickCount());
+  if (pHeader->hwndFrom != m_list.Handle()) return 0;
+  switch (pHeader->code) {
+    case LVN_GETDISPINFOA:
+    case LVN_GETDISPINFOW:
+      m_list.OnGetDispInfo(pHeader, Now());
+      return 0;
+    case NM_CUSTOMDRAW:
+      return m_list.OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(pHeader));
+    case LVN_COLUMNCLICK:
+      m_list.SortBy(m_list.ColumnAt(reinterpret_cast<NMLISTVIEW*>(pHeader)->iSubItem));
+      Refresh();
+      return 0;
+    default:
+      return 0;
   }
-  return 0;
+}
+
+void MainWindow::RestorePlace(int nShow) {
+  const WindowPlace& place = m_saved.window;
+  RECT rc = {place.nLeft, place.nTop, place.nRight, place.nBottom};
+  const RECT rcScreen = {
+      GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+      GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+      GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  RECT rcSeen;
+  // A place on a screen that is gone (or a damaged file) is not restored: the window would be
+  // out of sight.
+  if (!place.bValid || !IntersectRect(&rcSeen, &rc, &rcScreen) ||
+      rcSeen.right - rcSeen.left < 100 || rcSeen.bottom - rcSeen.top < 50) {
+    ShowWindow(m_hWnd, nShow);
+    return;
+  }
+  WINDOWPLACEMENT placement = {};
+  placement.length = sizeof(placement);
+  GetWindowPlacement(m_hWnd, &placement);
+  placement.rcNormalPosition = rc;
+  placement.showCmd = place.bMaximized ? SW_SHOWMAXIMIZED : static_cast<UINT>(nShow);
+  SetWindowPlacement(m_hWnd, &placement);
+}
+
+void MainWindow::SaveSettingsFile() {
+  if (m_options.settingsPath.empty() || m_hWnd == nullptr) return;
+  ViewerSettings settings;
+  settings.bHaveSubscriptions = true;
+  settings.ids = m_ids;
+  settings.keys = m_keys;
+  settings.nScale = m_table.Scale();
+  settings.symbolScales = m_table.SymbolScales();
+  settings.columns = m_list.Columns();
+  WINDOWPLACEMENT placement = {};
+  placement.length = sizeof(placement);
+  if (GetWindowPlacement(m_hWnd, &placement)) {
+    const RECT& rc = placement.rcNormalPosition;
+    settings.window = WindowPlace{true,     rc.left,   rc.top,
+                                  rc.right, rc.bottom, placement.showCmd == SW_SHOWMAXIMIZED};
+  }
+  if (!SaveSettings(m_options.settingsPath, settings)) {
+    m_status.SetMessage("the settings could not be saved to " + m_options.settingsPath);
+  }
 }

@@ -1,7 +1,9 @@
 // The viewer's main window: the symbol table on top, the latest texts under it, the counters in
-// the status bar, and the menu commands. It is the library's client window: QZMInit gets its
-// handle, every WM_QZNOTIFY is pulled as it arrives and only marks rows, and a timer repaints
-// about ten times a second. Everything runs on the thread that created the window.
+// the status bar, and the menu commands. It restores the settings file's subscriptions (when the
+// command line names none), columns, scales and place, and saves them as it closes. It is the
+// library's client window: QZMInit gets its handle, every WM_QZNOTIFY is pulled as it arrives and
+// only marks rows, and a timer repaints about ten times a second. Everything runs on the thread
+// that created the window.
 #ifndef NORLEN_TOOLS_VIEWER_MAIN_WINDOW_H_
 #define NORLEN_TOOLS_VIEWER_MAIN_WINDOW_H_
 
@@ -18,6 +20,7 @@
 #include "text_pane.h"
 #include "viewer_feed.h"
 #include "viewer_options.h"
+#include "viewer_settings.h"
 
 // The window class of the main window, for tests and scripts that look for it.
 extern const char kMainWindowClass[];
@@ -67,6 +70,8 @@ class MainWindow {
   void OnCommand(int nCommand);
   LRESULT OnControlNotify(NMHDR* pHeader);
   void Refresh();
+  // The moment cells are formatted at.
+  static CellTime Now();
 
   // Runs a modal dialog. WM_CLOSE from outside can destroy the window while the dialog runs;
   // this object then lives on until the dialog returns, is deleted, and false comes back: the
@@ -78,8 +83,17 @@ class MainWindow {
   void OnUnsubscribeCommand();
   void OnQueryCommand();
   void OnCopyCommand();
+  void AddViewMenus();
+  void OnInitMenuPopup(HMENU hMenu);
+  void SetSelectedScale(int nScale);
+  void RestorePlace(int nShow);
+  void SaveSettingsFile();
 
   ViewerOptions m_options;
+  ViewerSettings m_saved;  // as the settings file said at the start
+  // What the user subscribed to, as the settings file keeps it.
+  std::vector<std::string> m_ids;
+  std::vector<KeySpec> m_keys;
   HWND m_hWnd = nullptr;
   bool m_bStarted = false;        // between a successful QZMInit and QZMFini
   bool m_bQuitOnDestroy = false;  // the start succeeded: the window's end ends the loop

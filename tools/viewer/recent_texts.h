@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+// What a text of nKind is to a user: "trade" (5), "quote" (8), "last" (9), "news" (10); null
+// for a kind that carries no text.
+const char* TextKindName(int nKind);
+
 class RecentTexts {
  public:
   explicit RecentTexts(std::size_t nCapacity);
 
-  // Adds one line "kind K  SYMBOL  TEXT" (texts already escaped; symbol "-" when the record has
-  // none); the oldest line goes when the capacity is reached.
+  // Adds one line "WHAT  SYMBOL  TEXT", WHAT the kind's word (TextKindName, else "kind K"; texts
+  // already escaped; symbol "-" when the record has none); the oldest line goes when the
+  // capacity is reached.
   void Add(int nKind, const std::string& id, const std::string& key, const std::string& text);
 
   std::size_t Capacity() const { return m_lines.size(); }

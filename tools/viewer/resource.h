@@ -17,6 +17,13 @@
 #define IDM_SELECT_ALL 1005
 #define IDM_EXIT 1006
 
+// Menu commands of the View menu and the Symbols menu's scale, made when the window opens:
+// base + n decimal places (0 to kMaxScale), base + column (SymbolColumn).
+#define IDM_SCALE_BASE 1100
+#define IDM_SYMBOL_SCALE_BASE 1120
+#define IDM_SYMBOL_SCALE_TABLE 1119
+#define IDM_COLUMN_BASE 1200
+
 // Dialog fields.
 #define IDC_ID 2001
 #define IDC_KEY 2002

@@ -4,6 +4,9 @@
 
 #include <utility>
 
+#include "symbol_table.h"  // kMaxScale
+#include "viewer_settings.h"
+
 ViewerParseOutcome ParseViewerOptions(int argc, const char* const* argv, ViewerOptions* pOptions) {
   CLI::App app{
       "Shows what Norlen delivers in a window: a live table of the subscribed symbols, the "
@@ -16,6 +19,16 @@ ViewerParseOutcome ParseViewerOptions(int argc, const char* const* argv, ViewerO
   ViewerOptions options;
   WatchTexts texts;
   AddWatchOptions(&app, &options.ids, &texts, "send a query and open its answer (repeatable)");
+  std::string scale;
+  app.add_option("--scale", scale,
+                 "decimal places of the prices, 0 to " + std::to_string(kMaxScale) +
+                     " (default: as last time, else 2)")
+      ->type_name("N")
+      ->check(WholeNumber(0, kMaxScale, "decimal places"));
+  app.add_option("--settings", options.settingsPath,
+                 "the settings file to restore and save (default: " + DefaultSettingsPath() + ")")
+      ->type_name("FILE")
+      ->check(Check([](const std::string& text) { return NotAnOption(text, "a file name"); }));
 
   ViewerParseOutcome outcome;
   try {
@@ -31,6 +44,9 @@ ViewerParseOutcome ParseViewerOptions(int argc, const char* const* argv, ViewerO
     return outcome;
   }
   ReadWatchTexts(texts, &options.keys, &options.queries, &options.nCheckIntervalMs);
+  uint64_t nScale = 0;
+  if (ParseWhole(scale, 0, kMaxScale, &nScale)) options.nScale = static_cast<int>(nScale);
+  if (options.settingsPath.empty()) options.settingsPath = DefaultSettingsPath();
   *pOptions = std::move(options);
   outcome.bRun = true;
   return outcome;

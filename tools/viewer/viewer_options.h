@@ -1,5 +1,6 @@
 // The command line of norlen-viewer: what to watch from the start. --id, --key and --query read
-// as the monitor's do, so a user and a test start both tools the same way.
+// as the monitor's do, so a user and a test start both tools the same way; --scale and
+// --settings are the viewer's own.
 #ifndef NORLEN_TOOLS_VIEWER_VIEWER_OPTIONS_H_
 #define NORLEN_TOOLS_VIEWER_VIEWER_OPTIONS_H_
 
@@ -13,6 +14,11 @@ struct ViewerOptions {
   std::vector<KeySpec> keys;     // --key
   std::vector<QuerySpec> queries;
   unsigned nCheckIntervalMs = 5000;  // QZMCheckConnect period
+  int nScale = -1;                   // --scale: decimal places of prices; -1: the settings' or 2
+  // --settings: the file that the viewer restores from at its start and saves to as it closes;
+  // empty: none (a test's viewer). The parse puts the per-user file here when none is given.
+  std::string settingsPath;
+  unsigned nFlashMs = 600;  // how long a changed cell flashes (tests lengthen it)
 };
 
 // What the caller does after ParseViewerOptions.

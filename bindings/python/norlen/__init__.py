@@ -8,10 +8,11 @@ notifications through a message-only window, run queries and read the counters.
             print(event)
 """
 
-from .client import Answer, Client, NorlenError, Notification, Snapshot
+from .client import Answer, Client, NorlenError, Notification, Snapshot, message_parameters
 from .native import (LAYOUTS, NORLEN_KIND_TEXT, WM_QZNOTIFY, WM_QZREQNOTIFY, Native,
                      payload_length)
 
 __all__ = ["Answer", "Client", "LAYOUTS", "Native", "NorlenError", "Notification",
-           "NORLEN_KIND_TEXT", "Snapshot", "WM_QZNOTIFY", "WM_QZREQNOTIFY", "payload_length"]
+           "NORLEN_KIND_TEXT", "Snapshot", "WM_QZNOTIFY", "WM_QZREQNOTIFY", "message_parameters",
+           "payload_length"]
 __version__ = "1.0.0"

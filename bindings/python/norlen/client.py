@@ -75,6 +75,32 @@ _ULONG = (0, (1 << (8 * ctypes.sizeof(n.c_ulong))) - 1)
 # stops after this long at the latest.
 _QUEUED_PASS = 0.05
 
+# The loop's names as module globals: each message reads them, and n.NAME is two lookups.
+_WM_QZNOTIFY, _WM_QZREQNOTIFY, _WM_QUIT = n.WM_QZNOTIFY, n.WM_QZREQNOTIFY, n.WM_QUIT
+_PM_REMOVE, _KIND_TEXT = n.PM_REMOVE, n.NORLEN_KIND_TEXT
+
+
+def message_parameters(message, wparam, lparam):
+    """The two numbers of a Norlen message, as the library posted them (32 bits each):
+    WM_QZNOTIFY gives (kind, slot), kind 10 (kind, text id); WM_QZREQNOTIFY gives
+    (completion value, cookie). wparam and lparam are what the window procedure or MSG holds.
+
+    In a 64-bit process the message parameters are 64 bits wide and a 32-bit library's values
+    arrive widened: lParam (signed) sign-extended, so a cookie of 0x80000000 and more arrives
+    negative; wParam (unsigned) zero-extended, so a completion value of -1 arrives as
+    0xFFFFFFFF. In a 32-bit process the same bits arrive as they are. So every number is read
+    from the low 32 bits: a cookie unsigned, a slot, a text id, a kind and a completion value
+    signed."""
+    if 0 <= wparam <= 0x7FFFFFFF and 0 <= lparam <= 0x7FFFFFFF:
+        return wparam, lparam  # nothing above bit 31: as posted (every slot and kind)
+    value = wparam & 0xFFFFFFFF
+    if value > 0x7FFFFFFF:
+        value -= 0x100000000
+    number = lparam & 0xFFFFFFFF
+    if number > 0x7FFFFFFF and message != _WM_QZREQNOTIFY:
+        number -= 0x100000000
+    return value, number
+
 
 def _integer(value, name, bounds=_INT32):
     """value as an int that fits the C argument, or TypeError/ValueError naming the argument
@@ -191,6 +217,17 @@ class Client:
         window.started = True
         _open_clients[window.library_key] = window
         self._next_check = time.monotonic() + check_interval
+
+    @property
+    def encoding(self):
+        """The code page of every text, both ways (latin-1 maps every byte). A change applies
+        to the texts of an events() iteration started after it."""
+        return self._encoding
+
+    @encoding.setter
+    def encoding(self, encoding):
+        self._encoding = encoding
+        self._pull = _puller(self.lib, encoding)
 
     @property
     def _hwnd(self):
@@ -345,12 +382,7 @@ class Client:
 
     def take_text(self, text_id):
         """The kind-10 text's bytes, removed from the library; None when there is none."""
-        text_id = _integer(text_id, "text_id")
-        length = self.lib.QZMGetTextLength(text_id)
-        buffer = (ctypes.c_ubyte * max(length, 1))()
-        if self.lib.QZMTakeText(text_id, buffer, length) != 1:
-            return None
-        return bytes(buffer)[:length]
+        return _take_text(self.lib, _integer(text_id, "text_id"))
 
     def stats(self):
         """The counters since QZMInit, or None once this Client is closed. Raises NorlenError
@@ -376,47 +408,68 @@ class Client:
         The time is checked after every message, so a feed faster than the caller does not
         hold it past `seconds`. Calls QZMCheckConnect every check_interval seconds."""
         self._check_started()
-        start = time.monotonic()
+        monotonic = time.monotonic
+        start = monotonic()
         deadline = None if seconds is None else start + (seconds if seconds > 0 else _QUEUED_PASS)
         msg = n.MSG()
+        msg_ref = ctypes.byref(msg)
+        peek = self.win.PeekMessageA
+        hwnd = self._window.hwnd
+        pull, answer_of = self._pull, self._answer_of
+        pending = self._pending
+        next_check = self._next_check
         while True:
-            while self._pending:
-                event = self._pending.popleft()
+            while pending:
+                event = pending.popleft()
                 if isinstance(event, Exception):
                     raise event
                 yield event
                 if until is not None and until(event):
                     return
-            now = time.monotonic()
+            now = monotonic()
             if deadline is not None and now >= deadline:
                 return
-            if now >= self._next_check:
+            if now >= next_check:
                 self._check_started()
                 self.lib.QZMCheckConnect()
-                self._next_check = now + self.check_interval
-            if self.win.PeekMessageA(ctypes.byref(msg), None, 0, 0, n.PM_REMOVE):
-                if msg.message == n.WM_QUIT:
+                next_check = self._next_check = now + self.check_interval
+            if not peek(msg_ref, None, 0, 0, _PM_REMOVE):
+                if seconds is not None and seconds <= 0:
                     return
-                self.win.TranslateMessage(ctypes.byref(msg))
-                self.win.DispatchMessageA(ctypes.byref(msg))
+                wait = 0.05 if deadline is None else min(0.05, deadline - now)
+                self.win.MsgWaitForMultipleObjects(0, None, 0, int(wait * 1000) + 1,
+                                                   n.QS_ALLINPUT)
                 continue
-            if seconds is not None and seconds <= 0:
+            # This window's own messages are handled here rather than dispatched: a call back
+            # from C into Python costs more than the pull. Every other message, and ours when
+            # another loop dispatches them, goes through the window procedure.
+            message = msg.message
+            if message == _WM_QZNOTIFY and msg.hwnd == hwnd:
+                kind, slot = message_parameters(message, msg.wParam, msg.lParam)
+                event = pull(kind, slot)
+            elif message == _WM_QZREQNOTIFY and msg.hwnd == hwnd:
+                event = answer_of(*message_parameters(message, msg.wParam, msg.lParam))
+                if event is None:
+                    continue
+            elif message == _WM_QUIT:
                 return
-            wait = 0.05 if deadline is None else min(0.05, deadline - now)
-            self.win.MsgWaitForMultipleObjects(0, None, 0, int(wait * 1000) + 1, n.QS_ALLINPUT)
+            else:
+                self.win.TranslateMessage(msg_ref)
+                self.win.DispatchMessageA(msg_ref)
+                continue
+            yield event
+            if until is not None and until(event):
+                return
 
     def _window_procedure(self, hwnd, message, wparam, lparam):
         # ctypes would print an exception raised here and return 0: it is handed on instead.
         try:
-            if message == n.WM_QZNOTIFY:
-                self._pending.append(self._pull(wparam, lparam))
+            if message == _WM_QZNOTIFY:
+                self._pending.append(self._pull(*message_parameters(message, wparam, lparam)))
                 return 0
-            if message == n.WM_QZREQNOTIFY:
-                cookie = lparam & ((1 << (8 * ctypes.sizeof(n.c_ulong))) - 1)
-                answer = self.answer(cookie)
+            if message == _WM_QZREQNOTIFY:
+                answer = self._answer_of(*message_parameters(message, wparam, lparam))
                 if answer is not None:
-                    if self.auto_release:
-                        self.release(cookie)  # and no longer one of those close() releases
                     self._pending.append(answer)
                 return 0
         except Exception as error:  # raised again by events(), on the caller's side of ctypes
@@ -424,29 +477,100 @@ class Client:
             return 0
         return self.win.DefWindowProcA(hwnd, message, wparam, lparam)
 
-    def _decode(self, raw):
-        return raw.decode(self.encoding)
+    def _answer_of(self, completion_value, cookie):
+        """The Answer of a WM_QZREQNOTIFY, released unless auto_release is False; None when it
+        is gone. Its value is the completion value that QZMGetQueryInfo gives, the same one the
+        message carries."""
+        answer = self.answer(cookie)
+        if answer is not None and self.auto_release:
+            self.release(cookie)  # and no longer one of those close() releases
+        return answer
 
-    def _pull(self, wparam, slot):
-        if wparam == n.NORLEN_KIND_TEXT:
-            data = self.take_text(slot)
-            text = None if data is None else self._decode(data)
-            return Notification(n.NORLEN_KIND_TEXT, slot, text=text, data=data)
-        buffer = (ctypes.c_ubyte * n.NORLEN_PAYLOAD_CAPACITY)()
-        kind = ctypes.c_int(-1)
-        self.lib.QZMGetNotify(slot, buffer, ctypes.byref(kind))
-        kind = kind.value  # decode by the kind pulled: the slot may hold a newer record
-        layout = n.LAYOUTS.get(kind)
-        if layout is None:
-            return Notification(kind, slot)
-        r = layout.from_buffer_copy(buffer)
-        d = self._decode
-        if kind == n.NORLEN_KIND_TEXT_VALUES:
-            return Notification(kind, slot, None, d(r.Key), (r.Value1, r.Value2), d(r.Text))
-        if layout is n.NotifyKeyValue:
-            return Notification(kind, slot, d(r.Id), d(r.Key), (r.Value,))
-        if layout is n.NotifyKeyValues:
-            return Notification(kind, slot, d(r.Id), d(r.Key), (r.Value1, r.Value2))
-        if layout is n.NotifyKeyText:
-            return Notification(kind, slot, d(r.Id), d(r.Key), (), d(r.Text))
-        return Notification(kind, slot, d(r.Id), d(r.Key), (r.Value,), d(r.ShortText))
+
+def _take_text(lib, text_id):
+    length = lib.QZMGetTextLength(text_id)
+    buffer = (ctypes.c_ubyte * max(length, 1))()
+    if lib.QZMTakeText(text_id, buffer, length) != 1:
+        return None
+    return bytes(buffer)[:length]
+
+
+_KEY_VALUE_KINDS = frozenset(k for k, layout in n.LAYOUTS.items() if layout is n.NotifyKeyValue)
+_KINDS_WITH_ID = frozenset(k for k, layout in n.LAYOUTS.items() if hasattr(layout, "Id"))
+# Every layout with an Id starts with the Id (9 bytes) and the Key (17), as norlen.h lays out.
+_KEY_OFFSET = n.NotifyKeyValue.Key.offset
+_ID_AND_KEY = _KEY_OFFSET + n.NotifyKeyValue.Key.size
+# How many identifier and key pairs a Client keeps decoded; past that it starts again.
+_NAMES_KEPT = 4096
+_new = object.__new__
+
+
+def _puller(lib, encoding):
+    """pull(posted_kind, slot): the Notification of a WM_QZNOTIFY, its record pulled into one
+    buffer and decoded at once by the kind that the pull returned (the slot may hold a newer
+    record than the one posted), or its text taken. The buffer is read through each layout laid
+    over it (no copy; a char field reads up to its first NUL, as in C), and everything a
+    message uses is bound here, so that it costs no attribute lookup."""
+    get_notify = lib.QZMGetNotify
+    buffer = (ctypes.c_ubyte * n.NORLEN_PAYLOAD_CAPACITY)()
+    kind_pulled = ctypes.c_int(-1)
+    kind_ref = ctypes.byref(kind_pulled)
+    text_values = n.NotifyTextValues.from_buffer(buffer)
+    key_value = n.NotifyKeyValue.from_buffer(buffer)
+    key_values = n.NotifyKeyValues.from_buffer(buffer)
+    key_text = n.NotifyKeyText.from_buffer(buffer)
+    short_text = n.NotifyKeyShortText.from_buffer(buffer)
+    # A record's Id and Key repeat from one notification to the next, so their text is kept by
+    # their raw bytes: one lookup instead of two fields read and two decodes.
+    id_and_key = (ctypes.c_char * _ID_AND_KEY).from_buffer(buffer)
+    names = {}
+
+    def decode_names(raw):
+        if len(names) >= _NAMES_KEPT:
+            names.clear()
+        found = names[raw] = (raw[:_KEY_OFFSET].partition(b"\0")[0].decode(encoding),
+                              raw[_KEY_OFFSET:].partition(b"\0")[0].decode(encoding))
+        return found
+
+    def pull(posted_kind, slot):
+        data = None
+        if posted_kind == _KIND_TEXT:
+            kind, id, key, values = posted_kind, None, None, ()
+            data = _take_text(lib, slot)
+            text = None if data is None else data.decode(encoding)
+        else:
+            get_notify(slot, buffer, kind_ref)
+            kind = kind_pulled.value
+            if kind in _KINDS_WITH_ID:
+                raw = id_and_key.raw
+                found = names.get(raw)
+                id, key = decode_names(raw) if found is None else found
+                if kind in _KEY_VALUE_KINDS:
+                    values, text = (key_value.Value,), None
+                elif kind == n.NORLEN_KIND_KEY_VALUES:
+                    values, text = (key_values.Value1, key_values.Value2), None
+                elif kind == n.NORLEN_KIND_SHORT_TEXT:
+                    values, text = (short_text.Value,), short_text.ShortText.decode(encoding)
+                else:
+                    values, text = (), key_text.Text.decode(encoding)
+            elif kind == n.NORLEN_KIND_TEXT_VALUES:
+                r = text_values
+                id, key = None, r.Key.decode(encoding)
+                values, text = (r.Value1, r.Value2), r.Text.decode(encoding)
+            else:
+                id, key, values, text = None, None, (), None
+        # Made without Notification's __init__: a frozen dataclass sets each field through
+        # object.__setattr__, which costs a third of all the binding does per message. The
+        # instance is the same (its fields in its __dict__) and stays frozen.
+        event = _new(Notification)
+        fields = event.__dict__
+        fields["kind"] = kind
+        fields["slot"] = slot
+        fields["id"] = id
+        fields["key"] = key
+        fields["values"] = values
+        fields["text"] = text
+        fields["data"] = data
+        return event
+
+    return pull

@@ -5,7 +5,10 @@
 // One more lock, taken only by the rare calls (classes, making a window or a queue, a thread's
 // end), guards the bookkeeping. No lock is held while a window procedure runs, so it may call
 // back in; no two locks are ever held at once. A thread blocked in GetMessageA sleeps on its
-// queue's condition variable.
+// queue's condition variable, and is woken once for a batch of posts, not once per post. It
+// takes the whole batch at once: the posted messages move into a ring that only the owner
+// touches, so that it reads them without the lock, and a poster meets the owner on the lock once
+// per batch rather than once per message (a poster that has to wait for the lock sleeps).
 #include "windows.h"
 
 #include <dlfcn.h>
@@ -22,6 +25,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,6 +94,13 @@ class MessageRing {
     m_nCount = nKept;
   }
 
+  // Exchanges the contents of the two rings; moves no message and allocates nothing.
+  void Swap(MessageRing& other) noexcept {
+    m_slots.swap(other.m_slots);
+    std::swap(m_nHead, other.m_nHead);
+    std::swap(m_nCount, other.m_nCount);
+  }
+
   // Removes every message and gives back the memory.
   void Reset() noexcept {
     std::vector<MSG>().swap(m_slots);
@@ -125,7 +136,15 @@ struct Queue {
   std::mutex mutex;
   std::condition_variable cond;  // signalled on a post or quit request while someone waits
   int nWaiters = 0;              // threads blocked on cond; a post wakes only when there are
-  MessageRing messages;
+  // A wake-up is on its way to the waiter: later posts need not make another, a system call
+  // each. Cleared by the waiter whenever its wait returns.
+  bool bWakePending = false;
+  MessageRing messages;  // posted and not yet taken by the owner
+  // The owner's batch: messages taken out of messages in one step, all older than any still
+  // there. Only the owner thread touches it, without the lock; nTaken is its size, for posters
+  // to count against the queue's limit.
+  MessageRing taken;
+  std::atomic<std::size_t> nTaken{0};
   bool bQuit = false;  // PostQuitMessage was called and WM_QUIT not yet retrieved
   int nQuitCode = 0;
   // The indices of the thread's live windows. Only the owner thread touches it.
@@ -251,6 +270,8 @@ void KillWindow(Queue* pQueue, uint32_t n, WindowSlot& slot) noexcept {
     slot.pOwner.store(nullptr, std::memory_order_release);
     pQueue->messages.EraseWindow(HandleOf(n));
   }
+  pQueue->taken.EraseWindow(HandleOf(n));
+  pQueue->nTaken.store(pQueue->taken.Size(), std::memory_order_relaxed);
   std::vector<uint32_t>& windows = pQueue->windows;
   for (std::size_t i = 0; i < windows.size(); ++i) {
     if (windows[i] != n) continue;
@@ -271,6 +292,9 @@ QueueReaper::~QueueReaper() {
     for (uint32_t n : windows)
       FindSlot(HandleOf(n))->pOwner.store(nullptr, std::memory_order_release);
     pQueue->messages.Reset();
+    pQueue->taken.Reset();
+    pQueue->nTaken.store(0, std::memory_order_relaxed);
+    pQueue->bWakePending = false;
     pQueue->bQuit = false;
     pQueue->nQuitCode = 0;
   }
@@ -315,6 +339,25 @@ bool Matches(const MSG& msg, HWND hFilter, UINT nMin, UINT nMax) noexcept {
 
 enum class Retrieved { kMessage, kNone, kFailed };
 
+// Copies the oldest message of *pRing that the filter chooses to *pMsg, and removes it when
+// bRemove; false when none matches. pRing is the owner's batch (owner thread, no lock) or the
+// posted messages (under the queue's lock).
+bool TakeFrom(Queue* pQueue, MessageRing* pRing, MSG* pMsg, HWND hFilter, UINT nMin, UINT nMax,
+              bool bRemove) noexcept {
+  for (std::size_t i = 0; i < pRing->Size(); ++i) {
+    if (!Matches(pRing->At(i), hFilter, nMin, nMax)) continue;
+    *pMsg = pRing->At(i);
+    if (bRemove) {
+      pRing->Erase(i);
+      if (pRing == &pQueue->taken) {
+        pQueue->nTaken.store(pRing->Size(), std::memory_order_relaxed);
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
 // The common part of GetMessageA and PeekMessageA. Posted messages come first, in posting
 // order; WM_QUIT from PostQuitMessage only when none of them matches, and whatever the filter.
 // Takes the calling thread's queue lock.
@@ -335,13 +378,21 @@ Retrieved Retrieve(MSG* pMsg, HWND hFilter, UINT nMin, UINT nMax, bool bRemove, 
     t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
     return Retrieved::kFailed;
   }
+  // The owner's batch first, without the lock: it holds the oldest messages.
+  if (TakeFrom(pQueue, &pQueue->taken, pMsg, hFilter, nMin, nMax, bRemove)) {
+    return Retrieved::kMessage;
+  }
   std::unique_lock<std::mutex> lock(pQueue->mutex);
   for (;;) {
-    MessageRing& messages = pQueue->messages;
-    for (std::size_t i = 0; i < messages.Size(); ++i) {
-      if (!Matches(messages.At(i), hFilter, nMin, nMax)) continue;
-      *pMsg = messages.At(i);
-      if (bRemove) messages.Erase(i);
+    // An empty batch takes every posted message in one swap, which moves nothing and allocates
+    // nothing; a batch that still holds messages no filter chose leaves them where they are.
+    if (pQueue->taken.Size() == 0 && pQueue->messages.Size() > 0) {
+      pQueue->taken.Swap(pQueue->messages);
+      pQueue->nTaken.store(pQueue->taken.Size(), std::memory_order_relaxed);
+      if (TakeFrom(pQueue, &pQueue->taken, pMsg, hFilter, nMin, nMax, bRemove)) {
+        return Retrieved::kMessage;
+      }
+    } else if (TakeFrom(pQueue, &pQueue->messages, pMsg, hFilter, nMin, nMax, bRemove)) {
       return Retrieved::kMessage;
     }
     if (pQueue->bQuit) {
@@ -356,6 +407,7 @@ Retrieved Retrieve(MSG* pMsg, HWND hFilter, UINT nMin, UINT nMax, bool bRemove, 
     ++pQueue->nWaiters;
     pQueue->cond.wait(lock);
     --pQueue->nWaiters;
+    pQueue->bWakePending = false;
   }
 }
 
@@ -369,14 +421,22 @@ DWORD WaitForInput(DWORD nTimeoutMs) {
     return WAIT_FAILED;
   }
   std::unique_lock<std::mutex> lock(pQueue->mutex);
-  const auto HasInput = [pQueue] { return pQueue->messages.Size() > 0 || pQueue->bQuit; };
+  const auto HasInput = [pQueue] {
+    return pQueue->taken.Size() > 0 || pQueue->messages.Size() > 0 || pQueue->bQuit;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
   ++pQueue->nWaiters;
-  bool bReady;
-  if (nTimeoutMs == INFINITE) {
-    pQueue->cond.wait(lock, HasInput);
-    bReady = true;
-  } else {
-    bReady = pQueue->cond.wait_for(lock, std::chrono::milliseconds(nTimeoutMs), HasInput);
+  bool bReady = HasInput();
+  while (!bReady) {
+    if (nTimeoutMs == INFINITE) {
+      pQueue->cond.wait(lock);
+    } else if (pQueue->cond.wait_until(lock, deadline) == std::cv_status::timeout) {
+      pQueue->bWakePending = false;
+      bReady = HasInput();
+      break;
+    }
+    pQueue->bWakePending = false;
+    bReady = HasInput();
   }
   --pQueue->nWaiters;
   return bReady ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
@@ -561,7 +621,8 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
       return FALSE;
     }
-    if (pQueue->messages.Size() >= kQueueLimit) {
+    // The owner's batch counts too: its messages still wait.
+    if (pQueue->messages.Size() + pQueue->nTaken.load(std::memory_order_relaxed) >= kQueueLimit) {
       t_dwLastError = ERROR_NOT_ENOUGH_QUOTA;
       return FALSE;
     }
@@ -570,8 +631,10 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
       return FALSE;
     }
-    // A wake-up costs a system call: make one only when the owner is blocked waiting.
-    bWake = pQueue->nWaiters > 0;
+    // A wake-up costs a system call: make one only when the owner is blocked waiting and no
+    // other post has made one since it began to wait.
+    bWake = pQueue->nWaiters > 0 && !pQueue->bWakePending;
+    if (bWake) pQueue->bWakePending = true;
   }
   // Woken once the lock is let go, so that the owner does not wake only to wait for it. The
   // queue is never freed, so it is still there; at worst its owner wakes for nothing.
@@ -625,7 +688,8 @@ void WINAPI PostQuitMessage(int nExitCode) {
     std::lock_guard<std::mutex> lock(pQueue->mutex);
     pQueue->bQuit = true;
     pQueue->nQuitCode = nExitCode;
-    bWake = pQueue->nWaiters > 0;
+    bWake = pQueue->nWaiters > 0 && !pQueue->bWakePending;
+    if (bWake) pQueue->bWakePending = true;
   }
   if (bWake) pQueue->cond.notify_one();
 }

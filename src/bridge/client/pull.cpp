@@ -12,6 +12,7 @@ bool PullShared(NorlenSharedRing* pRing, int nSlot, unsigned char* pBuffer, int*
   if (nIndex >= pRing->nCapacity.load(std::memory_order_acquire)) return false;
   std::atomic<uint32_t>& sequence = pRing->nSequence[nIndex];
   const NotifyRecord& record = pRing->records[nIndex];
+  uint32_t nWritten = 0;  // the most bytes a torn copy left in pBuffer
   for (int nAttempt = 0; nAttempt < kPullAttempts; ++nAttempt) {
     const uint32_t nBefore = sequence.load(std::memory_order_acquire);
     if ((nBefore & 1u) != 0) {
@@ -23,6 +24,7 @@ bool PullShared(NorlenSharedRing* pRing, int nSlot, unsigned char* pBuffer, int*
     uint32_t nLength = record.Length;
     if (nLength > sizeof(record.Payload)) nLength = sizeof(record.Payload);
     std::memcpy(pBuffer, record.Payload, nLength);
+    if (nLength > nWritten) nWritten = nLength;
     std::atomic_thread_fence(std::memory_order_acquire);
     if (sequence.load(std::memory_order_relaxed) != nBefore) continue;
     *pKind = nKind;
@@ -31,6 +33,8 @@ bool PullShared(NorlenSharedRing* pRing, int nSlot, unsigned char* pBuffer, int*
     static_cast<volatile unsigned char&>(pRing->bUnread[nIndex]) = 0;
     return true;
   }
+  // No torn record reaches the client: what the failed copies left is cleared.
+  std::memset(pBuffer, 0, nWritten);
   return false;
 }
 

@@ -14,8 +14,8 @@ constexpr int kPullAttempts = 4096;
 // Copies the Length payload bytes of slot nSlot of pRing to pBuffer and its kind to *pKind,
 // and marks the slot read. False, writing nothing, for a slot outside the ring, a ring no sink
 // uses now (capacity 0), a null ring or pointer. False too, with *pKind unwritten, when every
-// one of kPullAttempts readings found the slot being written; pBuffer may then hold bytes of a
-// torn copy. Any thread.
+// one of kPullAttempts readings found the slot being written; the bytes a torn copy wrote to
+// pBuffer are then zeroed, so that no part of a torn record is handed out. Any thread.
 bool PullShared(NorlenSharedRing* pRing, int nSlot, unsigned char* pBuffer, int* pKind) noexcept;
 
 }  // namespace bridge

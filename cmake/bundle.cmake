@@ -8,8 +8,14 @@ add_custom_target(norlen_dist)
 if(WIN32)
   find_program(NORLEN_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED
                DOC "makes the import libraries (Debian: llvm)")
-  find_program(NORLEN_OBJCOPY NAMES i686-w64-mingw32-objcopy REQUIRED)
-  find_program(NORLEN_STRIP NAMES i686-w64-mingw32-strip REQUIRED)
+  # The 64-bit tools read the 32-bit files as well (the 64-bit bundle holds both).
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(_binutils x86_64-w64-mingw32)
+  else()
+    set(_binutils i686-w64-mingw32)
+  endif()
+  find_program(NORLEN_OBJCOPY NAMES ${_binutils}-objcopy REQUIRED)
+  find_program(NORLEN_STRIP NAMES ${_binutils}-strip REQUIRED)
 else()
   find_program(NORLEN_OBJCOPY NAMES objcopy REQUIRED)
   find_program(NORLEN_STRIP NAMES strip REQUIRED)
@@ -45,12 +51,19 @@ function(norlen_dist target)
   if(NOT WIN32 AND NOT _type STREQUAL "EXECUTABLE")
     set(_dir lib)
   endif()
+  norlen_split_installed(${_dir} "$<TARGET_FILE_NAME:${target}>" debug)
+endfunction()
+
+# Install step for a file installed in dir: stripped, its debug information in
+# debug_dir/<file>.debug, which the stripped file names in a GNU debug link.
+function(norlen_split_installed dir file_name debug_dir)
   install(CODE "
     set(OBJCOPY \"${NORLEN_OBJCOPY}\")
     set(STRIP \"${NORLEN_STRIP}\")
     set(PREFIX \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-    set(DIR ${_dir})
-    set(FILE_NAME \"$<TARGET_FILE_NAME:${target}>\")
+    set(DIR ${dir})
+    set(DEBUG_DIR ${debug_dir})
+    set(FILE_NAME \"${file_name}\")
     include(\"${CMAKE_SOURCE_DIR}/cmake/split_debug.cmake\")")
 endfunction()
 

@@ -22,7 +22,7 @@
 
 # The layers of src/, bottom to top: a file may include headers of its own layer and of the
 # layers below it. norlen.h (include/) is the public interface and may be included anywhere.
-set(NORLEN_LAYERS platform counters result query notify core api)
+set(NORLEN_LAYERS platform counters result query notify core api bridge)
 
 # Files that still carry platform conditionals of their own, each waiting to be split into
 # per-platform files. A file leaves this list when it is split; one listed without a

@@ -39,7 +39,11 @@
  * Cookies are unsigned long: 32 bits on Windows (64-bit Windows too) and on 32-bit Linux, 64 bits
  * on 64-bit Linux; their values are 1 to 0xFFFFFFFF on every platform.
  *
- * On 32-bit Windows every export is __stdcall and exported under its plain name (QZMInit). */
+ * On 32-bit Windows every export is __stdcall and exported under its plain name (QZMInit).
+ *
+ * Our addition: a 64-bit Norlen.dll with these same exports, for 64-bit processes. It is served
+ * by norlen-host, a 32-bit process that loads the 32-bit library (README.md, "The bundles";
+ * docs/choosing-32-or-64-bit.md). */
 #ifndef NORLEN_H_
 #define NORLEN_H_
 
@@ -295,7 +299,7 @@ struct IMSGData {
    overwritten). 216 bytes. */
 typedef struct NorlenStats {
   uint32_t cbSize;
-  uint32_t Reserved;
+  uint32_t Reserved; /* 0; the 64-bit library (our addition): NORLEN_STATS_HOST_* flags */
   uint64_t Recorded[11]; /* notifications recorded per kind 0..10 (10: texts) */
   uint64_t KeepAlives;
   uint64_t Posted;            /* window messages posted */
@@ -314,6 +318,12 @@ typedef struct NorlenStats {
   uint64_t ResultsPurged;
   uint64_t SinkRegistrations; /* fresh sinks registered by QZMCheckConnect */
 } NorlenStats;
+
+/* The 64-bit library's Reserved: served by norlen-host; and the host ended since QZMInit (then
+   every other call fails, QZMGetStats gives zero counters, and the next QZMInit starts a new
+   host). */
+#define NORLEN_STATS_HOSTED 1u
+#define NORLEN_STATS_HOST_LOST 2u
 
 NORLEN_STATIC_ASSERT(sizeof(NorlenStats) == 216, "NorlenStats is 216 bytes");
 NORLEN_STATIC_ASSERT(offsetof(NorlenStats, Recorded) == 8, "Recorded at 8");

@@ -27,7 +27,7 @@ import zipfile
 PLATFORMS = {
     "linux": ("linux-x86_64", "tar.gz", "linux", "cc"),
     "win32": ("win32", "zip", "windows", "i686-w64-mingw32-gcc"),
-    "win64": ("win64", "zip", "windows", "x86_64-w64-mingw32-gcc"),
+    "win64": ("win64", "zip", "win64", "x86_64-w64-mingw32-gcc"),
 }
 
 # What each binding ships: the module a client uses and its sample; its tests stay behind.

@@ -7,6 +7,19 @@
 
 namespace {
 constexpr unsigned kModuleNameSize = 260;
+// The executable that SetLogClientModule named; empty while none is named.
+char g_szClientModule[kModuleNameSize];
+}  // namespace
+
+bool SetLogClientModule(const char* pszModuleName) noexcept {
+  if (pszModuleName == nullptr) {
+    g_szClientModule[0] = '\0';
+    return true;
+  }
+  const std::size_t nLength = std::strlen(pszModuleName);
+  if (nLength >= kModuleNameSize) return false;
+  std::memcpy(g_szClientModule, pszModuleName, nLength + 1);
+  return true;
 }
 
 CString LogFolderFor(const char* pszModuleName, unsigned nLength, unsigned nBufferSize) {
@@ -23,6 +36,10 @@ CString LogFolderFor(const char* pszModuleName, unsigned nLength, unsigned nBuff
 }
 
 CString LogFolder() {
+  if (g_szClientModule[0] != '\0') {
+    return LogFolderFor(g_szClientModule, static_cast<unsigned>(std::strlen(g_szClientModule)),
+                        kModuleNameSize);
+  }
   char szName[kModuleNameSize];
   const DWORD nLength =
       GetModuleFileNameA(AfxGetModuleState()->m_hCurrentInstanceHandle, szName, kModuleNameSize);

@@ -4,6 +4,7 @@
 
 #include "counters/counters.h"
 #include "notify/payload_copy.h"
+#include "notify/shared_ring.h"
 #include "platform/guarded.h"
 
 CNotifyRing::CNotifyRing() noexcept
@@ -11,6 +12,7 @@ CNotifyRing::CNotifyRing() noexcept
       m_nCapacity(0),
       m_nWrite(0),
       m_pUnread(nullptr),
+      m_pShared(nullptr),
       m_counts{},
       m_bCounted(false) {}
 
@@ -18,6 +20,15 @@ CNotifyRing::~CNotifyRing() { Free(); }
 
 int CNotifyRing::Allocate(unsigned n) noexcept {
   if (n == 0 || n > 0xFFFFFFFFu / sizeof(NotifyRecord)) return 0;
+  if (NorlenSharedRing* pShared = n == NORLEN_RING_CAPACITY ? TakeSharedRing() : nullptr) {
+    {
+      CSingleLock lock(&m_csRing);
+      ReleaseStorage();
+      UseShared(pShared);
+    }
+    if (!m_bCounted) m_bCounted = NorlenCounters().Register(&m_counts);
+    return 1;
+  }
   void* pRecords = nullptr;
   void* pUnread = nullptr;
   if (!Guarded(false, [&] {
@@ -32,8 +43,7 @@ int CNotifyRing::Allocate(unsigned n) noexcept {
   std::memset(pUnread, 0, n);
   {
     CSingleLock lock(&m_csRing);
-    AfxFree(m_pRecords);
-    AfxFree(m_pUnread);
+    ReleaseStorage();
     m_pRecords = static_cast<NotifyRecord*>(pRecords);
     m_pUnread = static_cast<unsigned char*>(pUnread);
     m_nCapacity = n;
@@ -44,11 +54,38 @@ int CNotifyRing::Allocate(unsigned n) noexcept {
   return 1;
 }
 
+void CNotifyRing::UseShared(NorlenSharedRing* pShared) noexcept {
+  for (unsigned i = 0; i < NORLEN_RING_CAPACITY; ++i) {
+    const uint32_t nSeq = pShared->nSequence[i].load(std::memory_order_relaxed) | 1u;
+    pShared->nSequence[i].store(nSeq, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    std::memset(&pShared->records[i], 0, sizeof(NotifyRecord));
+    pShared->bUnread[i] = 0;
+    pShared->nSequence[i].store(nSeq + 1, std::memory_order_release);
+  }
+  m_pShared = pShared;
+  m_pRecords = pShared->records;
+  m_pUnread = pShared->bUnread;
+  m_nCapacity = NORLEN_RING_CAPACITY;
+  m_nWrite = 0;
+  pShared->nCapacity.store(NORLEN_RING_CAPACITY, std::memory_order_release);
+}
+
+void CNotifyRing::ReleaseStorage() noexcept {
+  if (m_pShared != nullptr) {
+    m_pShared->nCapacity.store(0, std::memory_order_release);
+    ReturnSharedRing(m_pShared);
+  } else {
+    AfxFree(m_pRecords);
+    AfxFree(m_pUnread);
+  }
+  m_pShared = nullptr;
+}
+
 void CNotifyRing::Free() noexcept {
   {
     CSingleLock lock(&m_csRing);
-    AfxFree(m_pRecords);
-    AfxFree(m_pUnread);
+    ReleaseStorage();
     m_pRecords = nullptr;
     m_pUnread = nullptr;
     m_nCapacity = 0;
@@ -73,10 +110,18 @@ void CNotifyRing::StoreOne(unsigned nSlot, const NotifyRecord& record) noexcept 
   NotifyRecord& slot = m_pRecords[nSlot];
   uint32_t nLength = record.Length;
   if (nLength > sizeof(record.Payload)) nLength = sizeof(record.Payload);
+  std::atomic<uint32_t>* pSeq = m_pShared != nullptr ? &m_pShared->nSequence[nSlot] : nullptr;
+  uint32_t nSeq = 0;
+  if (pSeq != nullptr) {
+    nSeq = pSeq->load(std::memory_order_relaxed);
+    pSeq->store(nSeq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+  }
   slot.Kind = record.Kind;
   slot.Length = record.Length;
   // The library's copy: inlined, the clamped length becomes a string move (see CopyPayload).
   CopyPayload(slot.Payload, record.Payload, nLength);
+  if (pSeq != nullptr) pSeq->store(nSeq + 2, std::memory_order_release);
   if (m_pUnread[nSlot] != 0) {
     Count(&CCounterBlock::m_nOverwrittenUnread, &CNorlenCounters::m_nOverwrittenUnread);
   }

@@ -9,6 +9,8 @@
 #include "norlen.h"
 #include "platform/afx.h"
 
+struct NorlenSharedRing;
+
 class CNotifyRing {
  public:
   CNotifyRing() noexcept;
@@ -16,8 +18,9 @@ class CNotifyRing {
   CNotifyRing& operator=(const CNotifyRing&) = delete;
   virtual ~CNotifyRing();
 
-  // Gets zero-filled storage for n records. Returns 1, or 0 (every field unchanged) when the
-  // memory cannot be had. Called before the owning sink is registered.
+  // Gets zero-filled storage for n records: the shared storage on offer (shared_ring.h) when
+  // n is its capacity and no other ring holds it, else its own. Returns 1, or 0 (every field
+  // unchanged) when the memory cannot be had. Called before the owning sink is registered.
   int Allocate(unsigned n) noexcept;
   // Releases the storage; the ring then has no capacity. Called after unregistration.
   void Free() noexcept;
@@ -37,6 +40,11 @@ class CNotifyRing {
 
  private:
   void StoreOne(unsigned nSlot, const NotifyRecord& record) noexcept NL_REQUIRES(m_csRing);
+  // Takes the shared storage: every slot zeroed, each under its sequence word, as a reader in
+  // the other process may be copying a slot of the ring that held it before.
+  void UseShared(NorlenSharedRing* pShared) noexcept NL_REQUIRES(m_csRing);
+  // Frees or gives back what m_pRecords and m_pUnread point to.
+  void ReleaseStorage() noexcept NL_REQUIRES(m_csRing);
   // Counts one more in the ring's block, or directly in the module's counters while the block
   // is not registered.
   void Count(std::atomic<uint64_t> CCounterBlock::*pBlockCounter,
@@ -50,6 +58,9 @@ class CNotifyRing {
   // One flag per slot: 1 while the slot holds a record no client has pulled yet, so that an
   // overwrite can be counted as lost.
   unsigned char* m_pUnread NL_GUARDED_BY(m_csRing);
+  // The shared storage that m_pRecords and m_pUnread point into, or null for the ring's own.
+  // Each store makes its slot's sequence word odd, then even again.
+  NorlenSharedRing* m_pShared NL_GUARDED_BY(m_csRing);
   CCriticalSection m_csRing;
   // What the ring counts, added to under m_csRing; registered with the module's counters from
   // Allocate to Free (m_bCounted), which run while no push or pull can happen.

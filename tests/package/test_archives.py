@@ -141,13 +141,15 @@ def versions_carried(unpacked):
         env = user_env(unpacked, work)
         if WINDOWS:
             # The monitor prints its own version and the one in the loaded Norlen.dll's resource.
-            for name in os.listdir(os.path.join(unpacked, "bin")):
-                shutil.copy(os.path.join(unpacked, "bin", name), work)
+            # bin/ as it is unpacked (with x86/, the 64-bit library's host and its libraries).
+            shutil.copytree(os.path.join(unpacked, "bin"), work, dirs_exist_ok=True)
             output = run(["wine", "norlen-monitor.exe", "--version"], work, env)
             found.append(("norlen-monitor.exe", re.search(r"norlen-monitor (\S+)", output).group(1)))
             found.append(("Norlen.dll's resource", re.search(r"Norlen (\S+)", output).group(1)))
-            output = run(["wine", "norlen-soak.exe", "--version"], work, env)
-            found.append(("norlen-soak.exe", re.search(r"norlen-soak (\S+)", output).group(1)))
+            # The soak run drives our simulator in-process: the 32-bit archive's alone.
+            if PLATFORM == "win32":
+                output = run(["wine", "norlen-soak.exe", "--version"], work, env)
+                found.append(("norlen-soak.exe", re.search(r"norlen-soak (\S+)", output).group(1)))
         else:
             output = run([os.path.join(unpacked, "bin/norlen-monitor"), "--version"], work, env)
             found.append(("norlen-monitor", re.search(r"norlen-monitor (\S+)", output).group(1)))

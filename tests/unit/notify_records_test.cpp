@@ -148,12 +148,8 @@ TEST_F(RecordsTest, ActivityIsMarkedByRecordsAndKeepAlivesOnly) {
 // The sink hands a completion to its query side and announces only what was stored there, to
 // the window it is bound to. A window of this thread's own, so the posts can be read back.
 TEST(SinkCompletion, OnlyAStoredAnswerIsAnnounced) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "NorlenSinkCompletion";
-  RegisterClassA(&wc);
-  const HWND hWnd = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                    nullptr, nullptr);
+  const QueueWindow window("NorlenSinkCompletion");
+  const HWND hWnd = window.Handle();
   ASSERT_NE(nullptr, hWnd);
   QuerySide queries;
   queries.cookies.Add(5);
@@ -185,18 +181,13 @@ TEST(SinkCompletion, OnlyAStoredAnswerIsAnnounced) {
   }
   EXPECT_NE(nullptr, Served(queries.store, 5));
   sink.ReleaseRing();
-  DestroyWindow(hWnd);
 }
 
 // Every message the sink sends is counted once, as posted or as failed, whichever way it went
 // out: a ring record (with and without ring storage), a text, a completion.
 TEST(SinkPostCount, EachPostCountsOnceAsPostedOrFailed) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "NorlenSinkPostCount";
-  RegisterClassA(&wc);
-  const HWND hWnd = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                    nullptr, nullptr);
+  const QueueWindow window("NorlenSinkPostCount");
+  const HWND hWnd = window.Handle();
   ASSERT_NE(nullptr, hWnd);
   struct Case {
     const char* pszName;
@@ -235,7 +226,6 @@ TEST(SinkPostCount, EachPostCountsOnceAsPostedOrFailed) {
       }
     }
   }
-  DestroyWindow(hWnd);
 }
 
 TEST(SinkWithoutRing, NotificationsStillWorkAndPullsAreRefused) {

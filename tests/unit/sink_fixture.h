@@ -22,6 +22,29 @@ struct QuerySide {
   CQueryStore store{&cookies, &log};
 };
 
+// A message-only window of the test thread whose queue a test reads with PeekMessageA: what a
+// sink posts to it stays there until read. Handle() is null when it could not be made.
+class QueueWindow {
+ public:
+  explicit QueueWindow(const char* pszClass) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = pszClass;
+    RegisterClassA(&wc);
+    m_hWnd =
+        CreateWindowExA(0, pszClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  }
+  QueueWindow(const QueueWindow&) = delete;
+  QueueWindow& operator=(const QueueWindow&) = delete;
+  ~QueueWindow() {
+    if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
+  }
+  HWND Handle() const { return m_hWnd; }
+
+ private:
+  HWND m_hWnd = nullptr;
+};
+
 class SinkTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(1, sink.Init(NoWindow())); }

@@ -118,12 +118,8 @@ TEST_F(TextTableTest, TakenTextsDoNotCauseEvictions) {
 // The sink stores through its table and announces the text with kind 10 and the id it got, to
 // the window it is bound to; the text can be read once its message is seen.
 TEST(SinkText, StoredTextIsAnnouncedWithItsIdAndReadableThroughTheSink) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "NorlenSinkText";
-  RegisterClassA(&wc);
-  const HWND hWnd = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                    nullptr, nullptr);
+  const QueueWindow window("NorlenSinkText");
+  const HWND hWnd = window.Handle();
   ASSERT_NE(nullptr, hWnd);
   QuerySide queries;
   CTextIds textIds;
@@ -142,7 +138,6 @@ TEST(SinkText, StoredTextIsAnnouncedWithItsIdAndReadableThroughTheSink) {
   EXPECT_EQ(0, std::memcmp(buffer, "headline", 8));
   EXPECT_EQ(0, sink.GetTextLength(41));
   sink.ReleaseRing();
-  DestroyWindow(hWnd);
 }
 
 }  // namespace

@@ -142,6 +142,20 @@ TEST_F(ViewerTest, CopyPutsTheSelectedRowsOnTheClipboard) {
       text);
 }
 
+// Sends DEMO/ALPHA of 20261222, seed 1, for the records given, through the query dialog as a
+// user fills it.
+void SendDemoQuery(ViewerUnderTest& viewer, const char* pszRecCount) {
+  Command(viewer, IDM_QUERY);
+  HWND hDlg = WaitForOwnWindow(kDialogClass, "Run a query", 5000);
+  ASSERT_NE(nullptr, hDlg);
+  Fill(hDlg, IDC_BID, "DEMO");
+  Fill(hDlg, IDC_QUERY_KEY, "ALPHA");
+  Fill(hDlg, IDC_TRADE_DATE, "20261222");
+  Fill(hDlg, IDC_RESET_SEED, "1");
+  Fill(hDlg, IDC_REC_COUNT, pszRecCount);
+  Press(hDlg, IDOK);
+}
+
 struct QueryCase {
   const char* pszWhat;
   const char* pszRecCount;
@@ -156,15 +170,7 @@ TEST_F(ViewerTest, QueryDialogSendsTheFiveFieldsAndTheAnswerWindowShowsEveryReco
   long nReleases = PlexomSim_CallCount("ReleaseReq");
   for (const QueryCase& c : cases) {
     SCOPED_TRACE(c.pszWhat);
-    Command(viewer, IDM_QUERY);
-    HWND hDlg = WaitForOwnWindow(kDialogClass, "Run a query", 5000);
-    ASSERT_NE(nullptr, hDlg);
-    Fill(hDlg, IDC_BID, "DEMO");
-    Fill(hDlg, IDC_QUERY_KEY, "ALPHA");
-    Fill(hDlg, IDC_TRADE_DATE, "20261222");
-    Fill(hDlg, IDC_RESET_SEED, "1");
-    Fill(hDlg, IDC_REC_COUNT, c.pszRecCount);
-    Press(hDlg, IDOK);
+    ASSERT_NO_FATAL_FAILURE(SendDemoQuery(viewer, c.pszRecCount));
     const HWND hAnswer = WaitForOwnWindow(kAnswerWindowClass, nullptr, 10000);
     ASSERT_NE(nullptr, hAnswer);
     EXPECT_EQ(0, PlexomSim_LastRequestCommand());
@@ -238,15 +244,7 @@ TEST_F(ViewerTest, TheLargestAnswerNeverHoldsUpTheWindow) {
   constexpr double kMaxReplySeconds = 1.0;
   ViewerUnderTest& viewer = Open(Keys({{"DEMO", "ALPHA"}}));
   PlexomSim_SetAutoAnswer(0);
-  Command(viewer, IDM_QUERY);
-  HWND hDlg = WaitForOwnWindow(kDialogClass, "Run a query", 5000);
-  ASSERT_NE(nullptr, hDlg);
-  Fill(hDlg, IDC_BID, "DEMO");
-  Fill(hDlg, IDC_QUERY_KEY, "ALPHA");
-  Fill(hDlg, IDC_TRADE_DATE, "20261222");
-  Fill(hDlg, IDC_RESET_SEED, "1");
-  Fill(hDlg, IDC_REC_COUNT, "1");
-  Press(hDlg, IDOK);
+  ASSERT_NO_FATAL_FAILURE(SendDemoQuery(viewer, "1"));
   unsigned long nCookie = 0;
   ASSERT_TRUE(WaitUntil(
       [&] { return PlexomSim_LastRequest(nullptr, 0, &nCookie) >= 0 && nCookie != 0; }, 5000));

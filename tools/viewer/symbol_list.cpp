@@ -5,14 +5,14 @@
 
 namespace {
 
-struct ColumnSpec {
+struct ColumnLayout {
   const char* pszTitle;
   const char* pszName;
   int nWidth;
   int nFormat;
 };
 
-const ColumnSpec kColumns[kColumnCount] = {
+const ColumnLayout kColumns[kColumnCount] = {
     {"Identifier", "id", 75, LVCFMT_LEFT},  {"Key", "key", 90, LVCFMT_LEFT},
     {"Last", "last", 70, LVCFMT_RIGHT},     {"Change", "change", 62, LVCFMT_RIGHT},
     {"Bid", "bid", 62, LVCFMT_RIGHT},       {"Ask", "ask", 62, LVCFMT_RIGHT},
@@ -96,12 +96,12 @@ void SymbolList::SetColumns(const std::vector<int>& columns) {
 void SymbolList::InsertColumns() {
   if (m_hWnd == nullptr) return;
   for (std::size_t i = 0; i < m_columns.size(); ++i) {
-    const ColumnSpec& spec = kColumns[m_columns[i]];
+    const ColumnLayout& layout = kColumns[m_columns[i]];
     LVCOLUMNA column = {};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-    column.fmt = spec.nFormat;
+    column.fmt = layout.nFormat;
     column.cx = m_widths[m_columns[i]];
-    column.pszText = const_cast<char*>(spec.pszTitle);
+    column.pszText = const_cast<char*>(layout.pszTitle);
     // The list view's subitem is the column's index, whichever of the two it goes by.
     column.iSubItem = static_cast<int>(i);
     SendMessageA(m_hWnd, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));

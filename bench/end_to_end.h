@@ -1,10 +1,13 @@
 // End to end into a client that pulls, for the Linux and the Windows benchmarks: publishing
 // threads offer notifications at a fixed rate to a client window that another thread pumps, and
 // the window pulls every record it is told about, as a client does. Beside it, in the same run
-// and at the same offered rate, the bare path: a 392-byte copy and a PostMessageA to the same
-// window, which then pulls nothing. Each run reports what was received and pulled per second,
-// what was lost, and the latency from the sink's entry to the pull (for the bare path, from
-// before the copy to the message's dispatch).
+// and at the same offered rate, the bare path: the same data moved without the library, a
+// 392-byte copy into a slot of a ring as large as the sink's (each publisher its own share of
+// it, so no lock), a PostMessageA naming the slot to the same window, and the window's copy out
+// of that slot, checked by the slot's sequence word instead of a lock. Both lose a record when
+// the client falls a ring behind, so the comparison is of what the library adds. Each run
+// reports what was received and pulled per second, what was lost, and the latency from the
+// sink's entry (the bare path: before its copy) to the pull.
 #ifndef NORLEN_BENCH_END_TO_END_H_
 #define NORLEN_BENCH_END_TO_END_H_
 
@@ -19,7 +22,6 @@
 #include <vector>
 
 #include "counters/counters.h"
-#include "mini_bench.h"
 #include "norlen.h"
 #include "notify/msg_notify_sink.h"
 #include "notify/payload_copy.h"
@@ -64,9 +66,10 @@ class CEndToEnd {
     const uint64_t nPerThread = static_cast<uint64_t>(dRate * dSeconds / nThreads) + 1;
     m_run.path = path;
     m_run.seen.assign(static_cast<std::size_t>(nThreads), std::vector<uint8_t>(nPerThread, 0));
-    m_run.sent.assign(static_cast<std::size_t>(nThreads), std::vector<uint32_t>(nPerThread, 0));
-    m_run.latencies.clear();
-    m_run.latencies.reserve(static_cast<std::size_t>(nPerThread) * nThreads);
+    m_run.nBareShare = kBareSlots / static_cast<unsigned>(nThreads);
+    // Written through before the run, so that the client's bookkeeping never stops it for a page
+    // fault (a fresh huge page is megabytes to clear, longer than the ring lasts at 1M/s).
+    m_run.latencies.assign(static_cast<std::size_t>(nPerThread) * nThreads, 0);
     m_run.nReceived.store(0);
     m_run.nPulled = 0;
     m_run.nLastNs.store(0);
@@ -82,9 +85,10 @@ class CEndToEnd {
       const CString text("a text");
       const CString key("KEY");
       NotifyRecord record = {};
-      NotifyRecord target;
       volatile std::size_t nCopy = sizeof(NotifyRecord);  // the size is not known at compile time
       const HWND hWnd = m_hWnd.load();
+      const unsigned nShare = m_run.nBareShare;
+      const unsigned nFirstSlot = nShare * static_cast<unsigned>(nThread);
       const double dOffset = dPeriodNs * nThread / nThreads;
       for (uint64_t i = 0; i < nPerThread; ++i) {
         const auto due = start + std::chrono::nanoseconds(static_cast<int64_t>(
@@ -97,11 +101,19 @@ class CEndToEnd {
         if (path == Path::kSink) {
           m_sink.OnNotify0(text, key, static_cast<int>(nSent), nWord);
         } else {
-          m_run.sent[static_cast<std::size_t>(nThread)][i] = nSent;
-          std::memcpy(record.Payload, &nSent, sizeof(nSent));
-          CopyPayload(&target, &record, nCopy);
-          minibench::DoNotOptimize(target);
-          if (!PostMessageA(hWnd, WM_QZNOTIFY, NORLEN_KIND_TEXT_VALUES, nWord)) {
+          const unsigned nSlot = nFirstSlot + static_cast<unsigned>(i % nShare);
+          BareSlot& slot = m_bare[nSlot];
+          NotifyTextValues values = {};
+          values.Value1 = static_cast<int32_t>(nSent);
+          values.Value2 = nWord;
+          std::memcpy(record.Payload, &values, sizeof(values));
+          const uint32_t nSeq = slot.nSeq.load(std::memory_order_relaxed);
+          slot.nSeq.store(nSeq + 1, std::memory_order_relaxed);
+          std::atomic_thread_fence(std::memory_order_release);
+          CopyPayload(&slot.record, &record, nCopy);
+          slot.nSeq.store(nSeq + 2, std::memory_order_release);
+          if (!PostMessageA(hWnd, WM_QZNOTIFY, NORLEN_KIND_TEXT_VALUES,
+                            static_cast<LPARAM>(nSlot))) {
             nBareFailed.fetch_add(1, std::memory_order_relaxed);
           }
         }
@@ -143,6 +155,7 @@ class CEndToEnd {
     }
     r.nLost = nOffered - m_run.nPulled;
     std::vector<uint32_t>& ns = m_run.latencies;
+    ns.resize(static_cast<std::size_t>(m_run.nPulled));
     std::sort(ns.begin(), ns.end());
     r.dP50Us = Percentile(ns, 0.50);
     r.dP99Us = Percentile(ns, 0.99);
@@ -156,12 +169,11 @@ class CEndToEnd {
   struct RunState {
     Path path = Path::kBare;
     Clock::time_point start;
-    // Per publisher and message number: pulled already (sink path) / the time it was offered
-    // (bare path, written by the publisher before its post, read by the window after it).
+    // Per publisher and message number: pulled already.
     std::vector<std::vector<uint8_t>> seen;
-    std::vector<std::vector<uint32_t>> sent;
-    std::vector<uint32_t> latencies;  // ns, the window's thread only
-    uint64_t nPulled = 0;             // the window's thread only
+    unsigned nBareShare = kBareSlots;  // bare path: the slots of each publisher
+    std::vector<uint32_t> latencies;   // ns, the window's thread only
+    uint64_t nPulled = 0;              // the window's thread only
     std::atomic<uint64_t> nReceived{0};
     std::atomic<int64_t> nLastNs{0};  // when the last message was dispatched
   };
@@ -192,30 +204,34 @@ class CEndToEnd {
     DestroyWindow(hWnd);
   }
 
-  // The client's part: one pull per message, as QZMGetNotify does it.
+  // The client's part: one pull per message, as QZMGetNotify does it (the bare path: the copy
+  // out of the slot, kept only when the slot's sequence word says it was whole).
   void OnNotify(LPARAM lParam) {
     RunState& run = m_run;
-    uint32_t nSent;
-    uint32_t nWord;
     if (run.path == Path::kSink) {
       int nKind = -1;
       m_sink.GetNotify(static_cast<int>(lParam), m_buffer, &nKind);
       if (nKind != NORLEN_KIND_TEXT_VALUES) return Count();
-      NotifyTextValues values;
-      std::memcpy(&values, m_buffer, sizeof(values));
-      nSent = static_cast<uint32_t>(values.Value1);
-      nWord = static_cast<uint32_t>(values.Value2);
     } else {
-      nWord = static_cast<uint32_t>(lParam);
-      nSent = 0;
+      const std::size_t nSlot = static_cast<std::size_t>(lParam);
+      if (nSlot >= kBareSlots) return Count();
+      const BareSlot& slot = m_bare[nSlot];
+      const uint32_t nBefore = slot.nSeq.load(std::memory_order_acquire);
+      CopyPayload(m_buffer, slot.record.Payload, sizeof(NotifyTextValues));
+      std::atomic_thread_fence(std::memory_order_acquire);
+      if ((nBefore & 1) != 0 || slot.nSeq.load(std::memory_order_relaxed) != nBefore) {
+        return Count();
+      }
     }
+    NotifyTextValues values;
+    std::memcpy(&values, m_buffer, sizeof(values));
+    const uint32_t nSent = static_cast<uint32_t>(values.Value1);
+    const uint32_t nWord = static_cast<uint32_t>(values.Value2);
     const std::size_t nThread = nWord >> kSeqBits;
     const std::size_t nSeq = nWord & ((1u << kSeqBits) - 1);
     if (nThread < run.seen.size() && nSeq < run.seen[nThread].size() && !run.seen[nThread][nSeq]) {
       run.seen[nThread][nSeq] = 1;
-      if (run.path == Path::kBare) nSent = run.sent[nThread][nSeq];
-      run.latencies.push_back(NsSince(run.start) - nSent);
-      ++run.nPulled;
+      run.latencies[static_cast<std::size_t>(run.nPulled++)] = NsSince(run.start) - nSent;
     }
     Count();
   }
@@ -234,7 +250,16 @@ class CEndToEnd {
     return DefWindowProcA(hWnd, nMessage, wParam, lParam);
   }
 
+  // The bare path's ring: as many slots as the sink's, each with a sequence word, odd while its
+  // publisher writes it.
+  static constexpr unsigned kBareSlots = CMsgNotifySink::kRingCapacity;
+  struct BareSlot {
+    std::atomic<uint32_t> nSeq{0};
+    NotifyRecord record = {};
+  };
+
   static inline CEndToEnd* s_pSelf = nullptr;
+  std::vector<BareSlot> m_bare = std::vector<BareSlot>(kBareSlots);
   CTextIds m_textIds;
   CMsgNotifySink m_sink;
   RunState m_run;
@@ -254,19 +279,20 @@ inline double Median(std::vector<double> values) {
 // sink in turn, so that a noisy moment hits both alike; prints one line per path and rate (the
 // median of each figure, the most lost in any run), the sink's p99 over the bare path's, then
 // per thread count the goals. The bare path sustains a rate when it lost nothing in any run and
-// received at least 95% of it per second; up to the highest such rate the sink must lose
-// nothing, and its p99 be at most 1.2 x the bare path's at the same rate.
+// received at least 95% of it per second, at that rate and every lower one; up to the highest
+// such rate the sink must lose nothing, and its p99 be at most 1.2 x the bare path's there.
 inline void RunEndToEnd(CQueryStore* pQueries, const std::vector<double>& rates, double dSeconds,
                         int nRepetitions) {
   if (dSeconds <= 0 || nRepetitions < 1) return;
   CEndToEnd e2e(pQueries);
   std::printf(
       "\nEnd to end: %d runs of %.2f s per rate and path; latency from the sink's entry to the "
-      "client's pull (bare: from before the copy to the dispatch)\n",
+      "client's pull (bare: from before its copy into the slot to the copy out)\n",
       nRepetitions, dSeconds);
   const CEndToEnd::Path paths[2] = {CEndToEnd::Path::kBare, CEndToEnd::Path::kSink};
   for (int nThreads : {1, 2, 4}) {
     double dSustained = 0;
+    bool bBareFell = false;  // at some rate so far the bare path did not sustain it
     bool bLostBelow = false;
     bool bSlowBelow = false;
     double dWorstP99Ratio = 0;
@@ -302,7 +328,8 @@ inline void RunEndToEnd(CQueryStore* pQueries, const std::vector<double>& rates,
       const std::string name = "e2e p99 sink/" + std::to_string(nThreads) + " threads/" +
                                std::to_string(static_cast<long long>(dRate)) + "/s";
       PrintRatioLine(name, "bare", p99[1], p99[0], RatioGoal::kNone, 0);
-      if (nMostLost[0] == 0 && dReceived[0] >= 0.95 * dRate) {
+      if (nMostLost[0] != 0 || dReceived[0] < 0.95 * dRate) bBareFell = true;
+      if (!bBareFell) {
         dSustained = dRate;
         if (nMostLost[1] != 0) bLostBelow = true;
         // As the ratio line above: the median of each run's sink p99 over its bare p99.

@@ -24,6 +24,7 @@
 #include "query/cookie_list.h"
 #include "query/query_store.h"
 #include "ratio_reporter.h"
+#include "threaded_process.h"
 
 namespace {
 
@@ -248,6 +249,7 @@ double TakeE2ESeconds(int* pArgc, char** argv, double dDefault) {
 int main(int argc, char** argv) {
   const double dE2ESeconds = TakeE2ESeconds(&argc, argv, 0.5);
   benchmark::Initialize(&argc, argv);
+  BecomeThreadedProcess();
   CCookieList cookies;
   CRKLog log;
   CQueryStore queries(&cookies, &log);

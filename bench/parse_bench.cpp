@@ -8,6 +8,7 @@
 
 #include "parse_cases.h"
 #include "ratio_reporter.h"
+#include "threaded_process.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ BENCHMARK(BM_ParseAndGetRecords)->Arg(16)->Arg(64)->Arg(1024);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  BecomeThreadedProcess();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // Throughput ratios: at least half the baseline's.

@@ -14,6 +14,7 @@
 #include "query/cookie_list.h"
 #include "query/query_store.h"
 #include "ratio_reporter.h"
+#include "threaded_process.h"
 #include "result/query_result.h"
 
 namespace {
@@ -131,6 +132,7 @@ BENCHMARK(BM_PurgeLockHold)
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  BecomeThreadedProcess();
   CCookieList cookies;
   CRKLog log;
   g_pCookies = &cookies;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/afx.h"
 #include "support/wait_until.h"
@@ -28,6 +29,57 @@ TEST(CCriticalSectionTest, OwnerReentersAndOthersWaitForTheLastUnlock) {
   cs.Unlock();
   other.join();
   EXPECT_TRUE(bAcquired);
+}
+
+// Threads that meet on the lock, some of them long enough to give up spinning and sleep, some
+// entering it again while they hold it: no two are ever inside at once, every increment counts,
+// and every sleeper is woken in the end (a lost wake-up hangs the test).
+TEST(CCriticalSectionTest, ContendedThreadsExcludeEachOtherAndAllGetThrough) {
+  CCriticalSection cs;
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 20000;
+  int nCount = 0;  // plain: only the lock protects it
+  std::atomic<int> nInside{0};
+  std::atomic<bool> bOverlap{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        CSingleLock lock(&cs);
+        if (nInside.fetch_add(1) != 0) bOverlap = true;
+        {
+          CSingleLock again(&cs);
+          ++nCount;
+        }
+        // Now and then a hold of a millisecond, far longer than any spin.
+        if (i % 5000 == t) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        nInside.fetch_sub(1);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_FALSE(bOverlap);
+  EXPECT_EQ(kThreads * kRounds, nCount);
+}
+
+// Threads that found the lock held long enough to fall asleep on it all get through once it is
+// let go, with no newcomer to wake them: each one that leaves must wake the next.
+TEST(CCriticalSectionTest, EveryThreadAsleepOnTheLockGetsThroughWhenItIsLetGo) {
+  CCriticalSection cs;
+  std::atomic<int> nThrough{0};
+  cs.Lock();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([&] {
+      CSingleLock lock(&cs);
+      ++nThrough;
+    });
+  }
+  Pause();
+  EXPECT_EQ(0, nThrough);
+  cs.Unlock();
+  EXPECT_TRUE(WaitUntil([&] { return nThrough == 3; }));
+  for (std::thread& t : threads) t.join();  // a thread left asleep hangs here, and times out
 }
 
 // The first wait of each case waits up to dwFirstWaitMs: one that times out must have waited

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -442,6 +443,31 @@ TEST_F(MessageWindowTest, QuitEndsAFilteredWaitAndLeavesOtherMessages) {
   EXPECT_EQ(4u, msg.wParam);
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(WM_USER + 6u, msg.message);
+}
+
+// A wait for input ends when its time is up with the queue still empty, and as soon as another
+// thread posts, however long it was allowed to wait.
+TEST_F(MessageWindowTest, WaitForInputEndsAtItsTimeOrAtAPostFromAnotherThread) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT),
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT));
+  // Less a clock tick, by which a system timer may round a wait down.
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100 - 16));
+
+  const HWND hWnd = m_hWnd;
+  std::thread poster([hWnd] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PostMessageA(hWnd, WM_USER + 7, 0, 0);
+  });
+  const auto posted = Clock::now();
+  EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0),
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20000, QS_ALLINPUT));
+  EXPECT_LT(Clock::now() - posted, std::chrono::seconds(10));
+  poster.join();
+  MSG msg = {};
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(WM_USER + 7u, msg.message);
 }
 
 TEST(ModuleTest, ExecutableNameIsReportedAndCutLikeWin32) {

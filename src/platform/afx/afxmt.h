@@ -1,5 +1,6 @@
 // Synchronisation objects: CCriticalSection (re-entrant for its owning thread), CSingleLock
-// (scoped), CEvent. Win32 objects on Windows, the standard library's on Linux. None of them
+// (scoped), CEvent. Win32 objects on Windows; on Linux a futex lock that spins before it sleeps
+// for the critical section, the standard library's objects for the event. None of them
 // allocates after construction, so locking never fails and never throws.
 #ifndef NORLEN_PLATFORM_AFX_AFXMT_H_
 #define NORLEN_PLATFORM_AFX_AFXMT_H_
@@ -13,9 +14,19 @@
 typedef CRITICAL_SECTION NlCriticalSectionImpl;
 typedef HANDLE NlEventImpl;
 #else
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
-typedef std::recursive_mutex NlCriticalSectionImpl;
+
+#include "platform/posix/futex_lock.h"
+// Re-entrant as a Win32 critical section is: the owner's tag (0: none) lets the owner in again,
+// and only the owner reads its own tag there or touches nDepth.
+struct NlCriticalSectionImpl {
+  CFutexLock lock;
+  std::atomic<uintptr_t> nOwner{0};
+  unsigned nDepth = 0;
+};
 struct NlEventImpl {
   std::mutex mutex;
   std::condition_variable cond;

@@ -1,13 +1,38 @@
+#include <pthread.h>
+
 #include <chrono>
 
 #include "platform/afx/afxmt.h"
 
-// The standard library's mutex is not annotated, so the analysis cannot follow the two
-// functions that wrap it; their declarations carry the contract.
+namespace {
+
+// Names the calling thread among the live ones; never 0.
+uintptr_t ThreadTag() noexcept { return static_cast<uintptr_t>(pthread_self()); }
+
+}  // namespace
+
+// The lock underneath is not annotated, so the analysis cannot follow the two functions that
+// wrap it; their declarations carry the contract.
 CCriticalSection::CCriticalSection() = default;
 CCriticalSection::~CCriticalSection() = default;
-void CCriticalSection::Lock() NL_NO_THREAD_SAFETY_ANALYSIS { m_impl.lock(); }
-void CCriticalSection::Unlock() NL_NO_THREAD_SAFETY_ANALYSIS { m_impl.unlock(); }
+
+void CCriticalSection::Lock() NL_NO_THREAD_SAFETY_ANALYSIS {
+  const uintptr_t nSelf = ThreadTag();
+  // Another thread's tag may change under this read, but it never becomes this thread's own.
+  if (m_impl.nOwner.load(std::memory_order_relaxed) == nSelf) {
+    ++m_impl.nDepth;
+    return;
+  }
+  m_impl.lock.lock();
+  m_impl.nOwner.store(nSelf, std::memory_order_relaxed);
+  m_impl.nDepth = 1;
+}
+
+void CCriticalSection::Unlock() NL_NO_THREAD_SAFETY_ANALYSIS {
+  if (--m_impl.nDepth != 0) return;
+  m_impl.nOwner.store(0, std::memory_order_relaxed);
+  m_impl.lock.unlock();
+}
 
 CEvent::CEvent(bool bInitiallyOwn, bool bManualReset) {
   m_impl.bSignalled = bInitiallyOwn;

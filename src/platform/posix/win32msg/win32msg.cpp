@@ -5,10 +5,12 @@
 // One more lock, taken only by the rare calls (classes, making a window or a queue, a thread's
 // end), guards the bookkeeping. No lock is held while a window procedure runs, so it may call
 // back in; no two locks are ever held at once. A thread blocked in GetMessageA sleeps on its
-// queue's condition variable, and is woken once for a batch of posts, not once per post. It
-// takes the whole batch at once: the posted messages move into a ring that only the owner
-// touches, so that it reads them without the lock, and a poster meets the owner on the lock once
-// per batch rather than once per message (a poster that has to wait for the lock sleeps).
+// queue's wake-up word, and is woken once for a batch of posts, not once per post. It takes the
+// whole batch at once: the posted messages move into a ring that only the owner touches, so that
+// it reads them without the lock, and a poster meets the owner on the lock once per batch rather
+// than once per message. The queue's lock is held for a few dozen nanoseconds at a time, and a
+// thread that meets its holder spins before it sleeps (CFutexLock), so a poster does not sleep
+// unless the holder was itself descheduled.
 #include "windows.h"
 
 #include <dlfcn.h>
@@ -19,7 +21,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -27,6 +28,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/posix/futex_lock.h"
 
 namespace {
 
@@ -133,9 +136,11 @@ class MessageRing {
 // looked a window up just before its thread ended may still lock the queue, and then finds
 // the window dead.
 struct Queue {
-  std::mutex mutex;
-  std::condition_variable cond;  // signalled on a post or quit request while someone waits
-  int nWaiters = 0;              // threads blocked on cond; a post wakes only when there are
+  CFutexLock mutex;
+  // Moved by every wake-up; the owner sleeps on it (SleepUnlocked). Read under the lock by the
+  // owner before it sleeps, raised after the lock by a poster that saw it waiting.
+  std::atomic<uint32_t> nWakeWord{0};
+  int nWaiters = 0;  // threads asleep in SleepUnlocked; a post wakes only when there are
   // A wake-up is on its way to the waiter: later posts need not make another, a system call
   // each. Cleared by the waiter whenever its wait returns.
   bool bWakePending = false;
@@ -266,7 +271,7 @@ void ForgetWindowClass(ATOM atom) noexcept {
 // registry lock.
 void KillWindow(Queue* pQueue, uint32_t n, WindowSlot& slot) noexcept {
   {
-    std::lock_guard<std::mutex> lock(pQueue->mutex);
+    std::lock_guard<CFutexLock> lock(pQueue->mutex);
     slot.pOwner.store(nullptr, std::memory_order_release);
     pQueue->messages.EraseWindow(HandleOf(n));
   }
@@ -288,7 +293,7 @@ QueueReaper::~QueueReaper() {
   std::vector<uint32_t> windows;
   windows.swap(pQueue->windows);
   {
-    std::lock_guard<std::mutex> lock(pQueue->mutex);
+    std::lock_guard<CFutexLock> lock(pQueue->mutex);
     for (uint32_t n : windows)
       FindSlot(HandleOf(n))->pOwner.store(nullptr, std::memory_order_release);
     pQueue->messages.Reset();
@@ -337,6 +342,45 @@ bool Matches(const MSG& msg, HWND hFilter, UINT nMin, UINT nMax) noexcept {
   return msg.message >= nMin && msg.message <= nMax;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The owner of pQueue, holding its lock, sleeps until a post or a quit request wakes it or the
+// deadline (null: none) passes, and holds the lock again when this returns. False when the
+// deadline had passed. A wake-up made after the lock is let go here is not lost: the word has
+// moved by then, and the futex does not sleep on a word that moved.
+bool SleepUnlocked(Queue* pQueue, std::unique_lock<CFutexLock>& lock,
+                   const Clock::time_point* pDeadline) {
+  const uint32_t nWord = pQueue->nWakeWord.load(std::memory_order_relaxed);
+  ++pQueue->nWaiters;
+  lock.unlock();
+  bool bInTime = true;
+  if (pDeadline == nullptr) {
+    FutexWait(&pQueue->nWakeWord, nWord);
+  } else {
+    const auto nLeft =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(*pDeadline - Clock::now()).count();
+    if (nLeft <= 0) {
+      bInTime = false;
+    } else {
+      const timespec timeout = {static_cast<time_t>(nLeft / 1000000000),
+                                static_cast<long>(nLeft % 1000000000)};
+      FutexWait(&pQueue->nWakeWord, nWord, &timeout);
+    }
+  }
+  lock.lock();
+  --pQueue->nWaiters;
+  pQueue->bWakePending = false;
+  return bInTime;
+}
+
+// Wakes the owner of pQueue, asleep in SleepUnlocked; called without the lock, by the poster
+// that set bWakePending. The queue is never freed, so it is still there; at worst its owner
+// wakes for nothing.
+void WakeOwner(Queue* pQueue) noexcept {
+  pQueue->nWakeWord.fetch_add(1, std::memory_order_release);
+  FutexWake(&pQueue->nWakeWord, 1);
+}
+
 enum class Retrieved { kMessage, kNone, kFailed };
 
 // Copies the oldest message of *pRing that the filter chooses to *pMsg, and removes it when
@@ -382,7 +426,7 @@ Retrieved Retrieve(MSG* pMsg, HWND hFilter, UINT nMin, UINT nMax, bool bRemove, 
   if (TakeFrom(pQueue, &pQueue->taken, pMsg, hFilter, nMin, nMax, bRemove)) {
     return Retrieved::kMessage;
   }
-  std::unique_lock<std::mutex> lock(pQueue->mutex);
+  std::unique_lock<CFutexLock> lock(pQueue->mutex);
   for (;;) {
     // An empty batch takes every posted message in one swap, which moves nothing and allocates
     // nothing; a batch that still holds messages no filter chose leaves them where they are.
@@ -404,10 +448,7 @@ Retrieved Retrieve(MSG* pMsg, HWND hFilter, UINT nMin, UINT nMax, bool bRemove, 
       return Retrieved::kMessage;
     }
     if (!bWait) return Retrieved::kNone;
-    ++pQueue->nWaiters;
-    pQueue->cond.wait(lock);
-    --pQueue->nWaiters;
-    pQueue->bWakePending = false;
+    SleepUnlocked(pQueue, lock, nullptr);
   }
 }
 
@@ -420,25 +461,17 @@ DWORD WaitForInput(DWORD nTimeoutMs) {
     t_dwLastError = ERROR_NOT_ENOUGH_MEMORY;
     return WAIT_FAILED;
   }
-  std::unique_lock<std::mutex> lock(pQueue->mutex);
+  std::unique_lock<CFutexLock> lock(pQueue->mutex);
   const auto HasInput = [pQueue] {
     return pQueue->taken.Size() > 0 || pQueue->messages.Size() > 0 || pQueue->bQuit;
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
-  ++pQueue->nWaiters;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(nTimeoutMs);
   bool bReady = HasInput();
   while (!bReady) {
-    if (nTimeoutMs == INFINITE) {
-      pQueue->cond.wait(lock);
-    } else if (pQueue->cond.wait_until(lock, deadline) == std::cv_status::timeout) {
-      pQueue->bWakePending = false;
-      bReady = HasInput();
-      break;
-    }
-    pQueue->bWakePending = false;
+    const bool bInTime = SleepUnlocked(pQueue, lock, nTimeoutMs == INFINITE ? nullptr : &deadline);
     bReady = HasInput();
+    if (!bInTime) break;
   }
-  --pQueue->nWaiters;
   return bReady ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
@@ -615,7 +648,7 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   const DWORD dwTime = GetTickCount();  // read before the lock, which the owner shares
   bool bWake;
   {
-    std::lock_guard<std::mutex> lock(pQueue->mutex);
+    std::lock_guard<CFutexLock> lock(pQueue->mutex);
     // The window may have gone since it was looked up: its owner ends it under this lock.
     if (pSlot != nullptr && pSlot->pOwner.load(std::memory_order_relaxed) != pQueue) {
       t_dwLastError = ERROR_INVALID_WINDOW_HANDLE;
@@ -636,9 +669,8 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     bWake = pQueue->nWaiters > 0 && !pQueue->bWakePending;
     if (bWake) pQueue->bWakePending = true;
   }
-  // Woken once the lock is let go, so that the owner does not wake only to wait for it. The
-  // queue is never freed, so it is still there; at worst its owner wakes for nothing.
-  if (bWake) pQueue->cond.notify_one();
+  // Woken once the lock is let go, so that the owner does not wake only to wait for it.
+  if (bWake) WakeOwner(pQueue);
   return TRUE;
 }
 
@@ -685,13 +717,13 @@ void WINAPI PostQuitMessage(int nExitCode) {
   if (pQueue == nullptr) return;
   bool bWake;
   {
-    std::lock_guard<std::mutex> lock(pQueue->mutex);
+    std::lock_guard<CFutexLock> lock(pQueue->mutex);
     pQueue->bQuit = true;
     pQueue->nQuitCode = nExitCode;
     bWake = pQueue->nWaiters > 0 && !pQueue->bWakePending;
     if (bWake) pQueue->bWakePending = true;
   }
-  if (bWake) pQueue->cond.notify_one();
+  if (bWake) WakeOwner(pQueue);
 }
 
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {

@@ -118,6 +118,32 @@ void BM_SinkStep_RingRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_SinkStep_RingRecord);
 
+// The ring's write with 1, 2 and 4 threads recording into one ring at once, as library threads
+// do: each record's copy runs under the ring's lock, and a slot last written or read on another
+// processor has to be fetched from there first, so the lock is held longer and threads queue on
+// it. items_per_second is what the threads record together; the bare path of the end-to-end
+// runs has no such lock.
+CNotifyRing g_sharedRing;
+
+void BM_SinkStep_RingRecordShared(benchmark::State& state) {
+  NotifyRecord record;
+  auto* p = reinterpret_cast<NotifyTextValues*>(
+      BeginRecord(&record, NORLEN_KIND_TEXT_VALUES, sizeof(NotifyTextValues)));
+  CopyTextField(p->Text, sizeof(p->Text), CString("a text"));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(&record);
+    benchmark::DoNotOptimize(g_sharedRing.Record(record));
+  }
+  state.SetItemsProcessed(state.iterations());  // records per second, all threads together
+}
+BENCHMARK(BM_SinkStep_RingRecordShared)
+    ->Setup([](const benchmark::State&) { g_sharedRing.Allocate(CMsgNotifySink::kRingCapacity); })
+    ->Teardown([](const benchmark::State&) { g_sharedRing.Free(); })
+    ->Threads(1)
+    ->Threads(2)
+    ->Threads(4)
+    ->UseRealTime();
+
 void BM_SinkStep_CountPost(benchmark::State& state) {
   for (auto _ : state) {
     CountOne(NorlenCounters().m_nPosted);

@@ -2,20 +2,7 @@
 
 // The Win32 calls are not annotated, so the analysis cannot follow the two functions that
 // wrap them; their declarations carry the contract.
-namespace {
-
-// Spins before sleeping: every hold is well under a microsecond, so a thread that meets the
-// holder nearly always gets the section within the spin, without a kernel wait and wake-up.
-// The figure is the one the system's own heap lock uses.
-constexpr DWORD kSpinCount = 4000;
-
-}  // namespace
-
-CCriticalSection::CCriticalSection() {
-  if (!InitializeCriticalSectionAndSpinCount(&m_impl, kSpinCount)) {
-    InitializeCriticalSection(&m_impl);
-  }
-}
+CCriticalSection::CCriticalSection() { InitializeCriticalSection(&m_impl); }
 CCriticalSection::~CCriticalSection() { DeleteCriticalSection(&m_impl); }
 void CCriticalSection::Lock() NL_NO_THREAD_SAFETY_ANALYSIS { EnterCriticalSection(&m_impl); }
 void CCriticalSection::Unlock() NL_NO_THREAD_SAFETY_ANALYSIS { LeaveCriticalSection(&m_impl); }

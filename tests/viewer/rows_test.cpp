@@ -1,6 +1,7 @@
 // The table shows what the simulator sent: one row per subscribed symbol, each kind's values in
 // their columns (prices at the default scale of two decimal places), records of other symbols
 // left out, and the last values the simulator holds.
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -71,7 +72,12 @@ TEST_F(ViewerTest, EachKindFillsItsColumnsOfTheSymbolsRow) {
     EXPECT_EQ(step.pszHigh, viewer.Cell(0, kColHigh));
     EXPECT_EQ(step.pszLow, viewer.Cell(0, kColLow));
     EXPECT_EQ(step.pszVolume, viewer.Cell(0, kColVolume));
-    EXPECT_EQ("0 s", viewer.Cell(0, kColAge));
+    // A step that updates no row leaves the row's age running from the last one that did, and
+    // on a busy machine that can be a second ago.
+    const bool bUpdated = i == 0 || std::strcmp(step.pszUpdates, steps[i - 1].pszUpdates) != 0;
+    if (bUpdated) {
+      EXPECT_EQ("0 s", viewer.Cell(0, kColAge));
+    }
   }
 }
 

@@ -65,8 +65,12 @@ class CFutexLock {
     }
   }
 
-  // How many times a refused thread looks again before it sleeps: a few microseconds.
-  static constexpr int kSpins = 128;
+  // How many times a refused thread looks again before it sleeps. It waits twice as long before
+  // each look (1, 2, 4 ... 128 pauses, some eight microseconds in all), so that a few looks
+  // cover a long hold: a thread that looked at the lock word without pause would keep pulling
+  // its cache line away from the holder, and two threads recording at full speed then got
+  // through less than half of what they did with a lock that sleeps at once.
+  static constexpr int kSpins = 8;
 
  private:
   static constexpr uint32_t kFree = 0;
@@ -77,7 +81,7 @@ class CFutexLock {
 
   void LockContended() noexcept {
     for (int i = 0; i < kSpins; ++i) {
-      CpuRelax();
+      for (int j = 0; j < (1 << i); ++j) CpuRelax();
       uint32_t n = m_nState.load(std::memory_order_relaxed);
       if (n == kFree && m_nState.compare_exchange_weak(n, kLocked, std::memory_order_acquire,
                                                        std::memory_order_relaxed)) {

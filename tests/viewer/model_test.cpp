@@ -255,6 +255,21 @@ TEST(ScaleTest, QuoteTextsGiveBidAndAskOrNothing) {
   }
 }
 
+// A quote may carry 18 digits; one that does not fit in 64 bits at the scale shown leaves its
+// cell empty instead of showing what an overflow made of it.
+TEST(SymbolTableTest, AQuoteTooLargeForTheScaleLeavesItsCellEmpty) {
+  SymbolTable table;
+  table.AddKey("ZED", "ONE");
+  NotifyEvent quote = Record(8, "ZED", "ONE");
+  quote.text = "QUOTE ONE 999999999999999999 / 1.5";
+  table.Apply(quote, 0);
+  table.SetScale(8);
+  EXPECT_EQ("", CellOf(table, 0, kColBid));
+  EXPECT_EQ("1.50000000", CellOf(table, 0, kColAsk));
+  table.SetScale(0);
+  EXPECT_EQ("999999999999999999", CellOf(table, 0, kColBid));
+}
+
 TEST(SymbolTableTest, PriceColumnsFollowTheScaleOfTheTableOrTheSymbol) {
   SymbolTable table;
   table.SetSymbolScale("ZED", "TWO", 0);  // before the row exists

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -26,13 +27,22 @@ int64_t PowerOfTen(int n) {
   return nPower;
 }
 
-// A quote's price in units of nScale decimal places, rounded half away from zero.
-int64_t ToScale(const Decimal& price, int nScale) {
-  if (nScale >= price.nDecimals) return price.nDigits * PowerOfTen(nScale - price.nDecimals);
+// A quote's price in units of nScale decimal places, rounded half away from zero, in *pOut.
+// False when that many places do not fit in 64 bits: a quote's text may carry 18 digits.
+bool ToScale(const Decimal& price, int nScale, int64_t* pOut) {
+  if (nScale >= price.nDecimals) {
+    const int64_t nFactor = PowerOfTen(nScale - price.nDecimals);
+    if (price.nDigits > INT64_MAX / nFactor || price.nDigits < -(INT64_MAX / nFactor)) {
+      return false;
+    }
+    *pOut = price.nDigits * nFactor;
+    return true;
+  }
   const int64_t nDivisor = PowerOfTen(price.nDecimals - nScale);
   const int64_t nHalf = nDivisor / 2;
-  return price.nDigits >= 0 ? (price.nDigits + nHalf) / nDivisor
-                            : (price.nDigits - nHalf) / nDivisor;
+  *pOut =
+      price.nDigits >= 0 ? (price.nDigits + nHalf) / nDivisor : (price.nDigits - nHalf) / nDivisor;
+  return true;
 }
 
 int Sign(long double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
@@ -253,11 +263,13 @@ void SymbolTable::FormatCell(std::size_t nRow, int nColumn, const CellTime& at,
       }
       break;
     case kColBid:
-      if (row.bHasQuote) FormatScaled(ToScale(row.bid, nScale), nScale, false, pOut);
+    case kColAsk: {
+      int64_t nPrice = 0;
+      if (row.bHasQuote && ToScale(nColumn == kColBid ? row.bid : row.ask, nScale, &nPrice)) {
+        FormatScaled(nPrice, nScale, false, pOut);
+      }
       break;
-    case kColAsk:
-      if (row.bHasQuote) FormatScaled(ToScale(row.ask, nScale), nScale, false, pOut);
-      break;
+    }
     case kColHigh:
       if (row.bHasValue) FormatScaled(row.nHigh, nScale, false, pOut);
       break;

@@ -30,12 +30,25 @@ DWORD ChildHost() {
   return nHost;
 }
 
+// How many bytes of mapped sections (not images) this process has in view.
+SIZE_T MappedBytes() {
+  SIZE_T nBytes = 0;
+  MEMORY_BASIC_INFORMATION info{};
+  for (const char* p = nullptr;
+       VirtualQuery(p, &info, sizeof(info)) == sizeof(info) && info.RegionSize > 0;
+       p = static_cast<const char*>(info.BaseAddress) + info.RegionSize) {
+    if (info.State != MEM_FREE && info.Type == MEM_MAPPED) nBytes += info.RegionSize;
+  }
+  return nBytes;
+}
+
 template <typename F>
 F Export(HMODULE hModule, const char* pszName) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(hModule, pszName)));
 }
 
 TEST(DllUnloadTest, TheLibraryServesAndItsUnloadEndsTheHost) {
+  const SIZE_T nMappedBefore = MappedBytes();
   HMODULE hNorlen = LoadLibraryA("Norlen.dll");
   ASSERT_NE(hNorlen, nullptr);
   auto pInit = Export<decltype(&QZMInit)>(hNorlen, "QZMInit");
@@ -65,6 +78,9 @@ TEST(DllUnloadTest, TheLibraryServesAndItsUnloadEndsTheHost) {
   // A host left behind would hold this program's output open, and ctest would wait for it.
   if (nWait != WAIT_OBJECT_0) TerminateProcess(hHost, 9);
   CloseHandle(hHost);
+  // The link's section, over 32 MB, is no longer in view once the library is gone. The window
+  // and the system's own views for it account for a few megabytes more than before the load.
+  EXPECT_LT(MappedBytes(), nMappedBefore + (16u << 20));
 }
 
 }  // namespace

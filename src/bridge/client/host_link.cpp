@@ -171,9 +171,13 @@ void CHostLink::Detach() noexcept {
   // waited for (the loader lock is held); the callback only stores a flag.
   if (m_hWait != nullptr) UnregisterWaitEx(m_hWait, nullptr);
   m_hWait = nullptr;
-  if (!Serving()) return;
-  HeaderOf(m_pView)->bClientGone.store(1);
-  SetEvent(m_hRequest);
+  if (Serving()) {
+    HeaderOf(m_pView)->bClientGone.store(1);
+    SetEvent(m_hRequest);
+  }
+  // The process may live on without this module: the view and the handles go with it. The host
+  // holds its own, so it still sees the request.
+  Close();
 }
 
 }  // namespace bridge
